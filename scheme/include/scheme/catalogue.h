@@ -1,0 +1,67 @@
+#pragma once
+
+#include "scheme/model.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace scheme {
+
+// The three arrays of option controls; a row names its array and index.
+enum class ControlArray { GameOptionValue, GameOption2Value, GameOption2Check };
+
+struct OptionRow {
+    OptionId id;
+    const char *caption;
+    int page;
+    ControlArray control;
+    int controlIndex;
+    int captionIndex; // gameOption(i) on page 1, gameOption2(i) on page 2
+    OptionKind kind;
+    int first; // NumberList range; unused otherwise
+    int last;
+    const char *const *codeItems; // CodeList items in list order; null otherwise
+    int codeItemCount;
+
+    // The items of the list, in list order; empty for a switch.
+    std::vector<std::string> items() const;
+    // The first item of the list, or off.
+    OptionValue startupValue() const;
+    // Whether the list has an item with exactly this text.
+    bool hasItem(const std::string &text) const;
+};
+
+class OptionCatalogue {
+public:
+    static const std::array<OptionRow, kOptionCount> &rows();
+    static const OptionRow &row(OptionId id);
+    // Null when no option sits at that control.
+    static const OptionRow *rowAt(ControlArray control, int index);
+};
+
+// Panel order (Ammo, Delay, Power, Crate); the field says where it lands in the record.
+struct WeaponFieldRow {
+    int panelIndex;
+    WeaponField field;
+    const char *caption;
+    int first;
+    int last;
+    const char *extraItem; // "Inf" after the numbers of the Ammo list, else null
+    std::int16_t startupValue;
+
+    std::vector<std::string> items() const;
+};
+
+class WeaponCatalogue {
+public:
+    static const std::array<const char *, kWeaponNameCount> &names();
+    static const char *name(int slot); // slot 0..43; throws std::out_of_range otherwise
+    static const std::array<WeaponFieldRow, 4> &panelFields();
+
+    // "Inf" stands for this Ammo value.
+    static constexpr std::int16_t kInfiniteAmmo = 10;
+    static constexpr const char *kInfiniteText = "Inf";
+};
+
+} // namespace scheme

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "scheme/model.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace scheme {
+
+enum class Encoding {
+    Signature,         // "SCHM" as four 16-bit writes; never read
+    Version,           // 1 as a 16-bit write; never read
+    Number,            // the option's number
+    Switch,            // 1 on, anything else off
+    Code,              // a code of the option's code table
+    MineDelay,         // 0..2 as themselves, 3..255 "Random"; "Random" written as 4
+    ZeroFill,          // read and dropped; written as 0
+    TerrainCopy,       // read and dropped; written as the IndTerrain byte
+    Untouched,         // never read, never written: keeps the old file's byte
+    WeaponRecords,     // 45 records of Ammo, Power, Delay, Crate
+    TrailingSignature, // "SCHM" again, as 16-bit writes; never read
+    TrailingZero,      // the high byte of the last 16-bit write; never read
+};
+
+// One row of the file layout; positions are 1-based.
+struct LayoutRow {
+    int position;
+    int length;
+    Encoding encoding;
+    OptionId option; // meaningful for option encodings only
+    const char *note;
+};
+
+struct ByteView {
+    const std::uint8_t *data = nullptr;
+    std::size_t size = 0;
+
+    ByteView() = default;
+    ByteView(const std::uint8_t *d, std::size_t n) : data(d), size(n) {}
+    ByteView(const std::vector<std::uint8_t> &v) : data(v.data()), size(v.size()) {}
+};
+
+// A decoded option byte. hasValue is false for a code byte that names no item:
+// the option keeps what it had.
+struct OptionResult {
+    OptionId id;
+    int position;
+    std::uint8_t byte;
+    bool hasValue;
+    OptionValue value;
+};
+
+struct ReadHandlers {
+    // Each returns false to end the walk there.
+    std::function<bool(const OptionResult &)> onOption;
+    std::function<bool(int slot, const WeaponSettings &)> onWeapon;
+};
+
+struct ReadOutcome {
+    enum class Status { Complete, Stopped, Truncated };
+    Status status = Status::Complete;
+    int position = 0; // Truncated: the first position the bytes do not reach
+};
+
+// Everything a whole read hands over, collected.
+struct DecodedScheme {
+    ReadOutcome outcome;
+    std::vector<OptionResult> options; // in file order
+    WeaponTable weapons;
+};
+
+struct WriteOutcome {
+    bool ok = true;
+    std::string error;
+};
+
+class SchemeFileCodec {
+public:
+    static constexpr int kReadLength = 221;   // the reader needs positions up to here
+    static constexpr int kWrittenLength = 229; // a new file is this long
+
+    static const std::vector<LayoutRow> &layout();
+
+    // Walks positions 6 to 221 (13 excepted) in ascending order and hands each
+    // result over before it reads the next byte. A missing byte ends the walk
+    // as Truncated; nothing is invented for it.
+    static ReadOutcome read(ByteView bytes, const ReadHandlers &handlers);
+    static DecodedScheme readAll(ByteView bytes);
+
+    // Lays the scheme's bytes over image. Bytes the layout does not write keep
+    // their values; the image grows with zeros to at least 229 bytes and never
+    // shrinks. A value that cannot be encoded leaves the image untouched.
+    static WriteOutcome write(const SchemeOptions &options, const WeaponTable &weapons,
+                              std::vector<std::uint8_t> &image);
+
+    // The code table of a CodeList option other than MineDelay: code of an
+    // item text, or -1; item text of a code, or null.
+    static int codeOf(OptionId id, const std::string &text);
+    static const char *itemOfCode(OptionId id, int code);
+};
+
+} // namespace scheme

@@ -1,0 +1,168 @@
+#include "scheme/catalogue.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace scheme {
+namespace {
+
+constexpr const char *kStockpilingItems[] = {"Anti", "Off", "On"};
+constexpr const char *kRoundEndItems[] = {"End Round", "Nothing", "Nuke", "Reduce Energy"};
+constexpr const char *kMinesBarrelsItems[] = {"Mines", "Barrels", "Mines / Barrels", "None"};
+constexpr const char *kMineDelayItems[] = {"0", "1", "2", "3", "Random"};
+
+using K = OptionKind;
+using C = ControlArray;
+using O = OptionId;
+
+#define NUMBERS(first, last) first, last, nullptr, 0
+#define CODES(items) 0, 0, items, static_cast<int>(std::size(items))
+#define SWITCH 0, 0, nullptr, 0
+
+const std::array<OptionRow, kOptionCount> kRows = {{
+    {O::StartingEnergy, "Worm Starting Energy", 1, C::GameOptionValue, 0, 0, K::NumberList, NUMBERS(1, 255)},
+    {O::TimeBetweenTurns, "Time Between Turns (secs)", 1, C::GameOptionValue, 1, 1, K::NumberList, NUMBERS(0, 99)},
+    {O::RetreatTime, "Retreat Time (secs)", 1, C::GameOptionValue, 2, 2, K::NumberList, NUMBERS(0, 99)},
+    {O::RopeRetreatTime, "Rope Retreat Time (secs)", 1, C::GameOptionValue, 3, 3, K::NumberList, NUMBERS(0, 99)},
+    {O::TurnTime, "Turn Time (secs)", 1, C::GameOptionValue, 4, 4, K::NumberList, NUMBERS(0, 99)},
+    {O::RoundTime, "Round Time (mins)", 1, C::GameOptionValue, 5, 5, K::NumberList, NUMBERS(1, 90)},
+    {O::NumberOfRounds, "Number of Rounds", 1, C::GameOptionValue, 6, 6, K::NumberList, NUMBERS(1, 9)},
+    {O::WeaponCrateProbability, "Weapon Crate Probability", 1, C::GameOptionValue, 7, 7, K::NumberList, NUMBERS(0, 100)},
+    {O::HealthCrateProbability, "Health Crate Probability", 1, C::GameOptionValue, 8, 8, K::NumberList, NUMBERS(0, 100)},
+    {O::UtilityCrateProbability, "Utility Crate Probability", 1, C::GameOptionValue, 9, 9, K::NumberList, NUMBERS(0, 100)},
+    {O::HealthCrateValue, "Health Crate Value", 1, C::GameOptionValue, 10, 10, K::NumberList, NUMBERS(0, 255)},
+    {O::SelectWorm, "Worm Selection", 2, C::GameOption2Check, 0, 1, K::Switch, SWITCH},
+    {O::WormPlacementAtStart, "Worm Placement at Start", 2, C::GameOption2Check, 1, 2, K::Switch, SWITCH},
+    {O::ArtilleryMode, "Artillery Mode", 2, C::GameOption2Check, 2, 3, K::Switch, SWITCH},
+    {O::DonorCards, "Donor Cards", 2, C::GameOption2Check, 3, 4, K::Switch, SWITCH},
+    {O::FallDamage, "Fall Damage", 2, C::GameOption2Check, 4, 5, K::Switch, SWITCH},
+    {O::DudMines, "Dud Mines", 2, C::GameOption2Check, 5, 6, K::Switch, SWITCH},
+    {O::AutoReplays, "Auto Replays", 2, C::GameOption2Check, 6, 7, K::Switch, SWITCH},
+    {O::RoundTimeDisplay, "Round Time Display", 2, C::GameOption2Check, 7, 8, K::Switch, SWITCH},
+    {O::PlayerWeapons, "Player Weapons", 2, C::GameOption2Check, 8, 13, K::Switch, SWITCH},
+    {O::SuperWeapons, "Super Weapons", 2, C::GameOption2Check, 9, 14, K::Switch, SWITCH},
+    {O::IndTerrain, "Ind. Terrain", 2, C::GameOption2Check, 10, 15, K::Switch, SWITCH},
+    {O::WaterRiseRate, "Water Rise Rate", 2, C::GameOption2Value, 0, 9, K::NumberList, NUMBERS(0, 7)},
+    {O::Stockpiling, "Stockpiling", 2, C::GameOption2Value, 1, 10, K::CodeList, CODES(kStockpilingItems)},
+    {O::RoundEndEvent, "Round End Event", 2, C::GameOption2Value, 2, 11, K::CodeList, CODES(kRoundEndItems)},
+    {O::MinesBarrels, "Mines/Barrels", 2, C::GameOption2Value, 3, 12, K::CodeList, CODES(kMinesBarrelsItems)},
+    {O::MineDelay, "Mine Delay (secs)", 2, C::GameOption2Value, 4, 0, K::CodeList, CODES(kMineDelayItems)},
+}};
+
+#undef NUMBERS
+#undef CODES
+#undef SWITCH
+
+const std::array<const char *, kWeaponNameCount> kWeaponNames = {{
+    "Bazooka", "Homing Missile", "Mortar Bomb", "Granade", "Cluster Bomb", "Skunk",
+    "Petrol Bomb", "Banana Bomb", "Handgun", "Shotgun", "Uzi", "Minigun",
+    "Longbow", "Air Strike", "Napalm Sprike", "Mine", "Dragon Punch", "Fireball",
+    "Kamizake", "Prod", "Battle Axe", "Blowtorch", "Pneumatic Drill", "Girder",
+    "Ninja Rope", "Parachute", "Bungee", "Teleport", "Dynamite", "Sheep",
+    "Baseball Bat", "Flame Thrower", "Homing Pigeon", "Mad Cow", "Holy Hand-Grenade", "Old Woman",
+    "Sheep Launcher", "Super Sheep", "Mole Bomb", "Jetpack", "Low Gravity", "Laser Sight",
+    "Fast Walk", "Invisibility",
+}};
+
+const std::array<WeaponFieldRow, 4> kPanelFields = {{
+    {0, WeaponField::Ammo, "Ammo", 0, 99, WeaponCatalogue::kInfiniteText, 0},
+    {1, WeaponField::Delay, "Delay", 0, 9, nullptr, 0},
+    {2, WeaponField::Power, "Power", 0, 255, nullptr, 1},
+    {3, WeaponField::Crate, "Crate", 0, 99, nullptr, 0},
+}};
+
+std::vector<std::string> numberItems(int first, int last)
+{
+    std::vector<std::string> items;
+    items.reserve(static_cast<size_t>(last - first + 1));
+    for (int v = first; v <= last; ++v)
+        items.push_back(std::to_string(v));
+    return items;
+}
+
+} // namespace
+
+std::vector<std::string> OptionRow::items() const
+{
+    switch (kind) {
+    case OptionKind::NumberList:
+        return numberItems(first, last);
+    case OptionKind::CodeList:
+        return std::vector<std::string>(codeItems, codeItems + codeItemCount);
+    case OptionKind::Switch:
+        break;
+    }
+    return {};
+}
+
+OptionValue OptionRow::startupValue() const
+{
+    OptionValue v;
+    if (kind == OptionKind::NumberList)
+        v.text = std::to_string(first);
+    else if (kind == OptionKind::CodeList)
+        v.text = codeItems[0];
+    return v;
+}
+
+bool OptionRow::hasItem(const std::string &text) const
+{
+    if (kind == OptionKind::CodeList)
+        return std::any_of(codeItems, codeItems + codeItemCount,
+                           [&](const char *item) { return text == item; });
+    if (kind != OptionKind::NumberList || text.empty() || text.size() > 3)
+        return false;
+    // Items are canonical decimals: no sign, no leading zero except "0" itself.
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    if (text.size() > 1 && text[0] == '0')
+        return false;
+    const int v = std::stoi(text);
+    return v >= first && v <= last;
+}
+
+const std::array<OptionRow, kOptionCount> &OptionCatalogue::rows()
+{
+    return kRows;
+}
+
+const OptionRow &OptionCatalogue::row(OptionId id)
+{
+    return kRows[toIndex(id)];
+}
+
+const OptionRow *OptionCatalogue::rowAt(ControlArray control, int index)
+{
+    for (const OptionRow &r : kRows) {
+        if (r.control == control && r.controlIndex == index)
+            return &r;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> WeaponFieldRow::items() const
+{
+    std::vector<std::string> items = numberItems(first, last);
+    if (extraItem)
+        items.emplace_back(extraItem);
+    return items;
+}
+
+const std::array<const char *, kWeaponNameCount> &WeaponCatalogue::names()
+{
+    return kWeaponNames;
+}
+
+const char *WeaponCatalogue::name(int slot)
+{
+    if (slot < 0 || slot >= kWeaponNameCount)
+        throw std::out_of_range("weapon slot " + std::to_string(slot) + " has no name");
+    return kWeaponNames[static_cast<size_t>(slot)];
+}
+
+const std::array<WeaponFieldRow, 4> &WeaponCatalogue::panelFields()
+{
+    return kPanelFields;
+}
+
+} // namespace scheme

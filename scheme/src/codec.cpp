@@ -1,0 +1,340 @@
+#include "scheme/codec.h"
+
+#include "scheme/catalogue.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace scheme {
+namespace {
+
+using E = Encoding;
+using O = OptionId;
+
+constexpr O kNone = O::StartingEnergy; // placeholder for rows without an option
+
+const std::vector<LayoutRow> kLayout = {
+    {1, 4, E::Signature, kNone, "\"SCHM\""},
+    {5, 1, E::Version, kNone, "version 1"},
+    {6, 1, E::Number, O::TimeBetweenTurns, nullptr},
+    {7, 1, E::Number, O::RetreatTime, nullptr},
+    {8, 1, E::Number, O::RopeRetreatTime, nullptr},
+    {9, 1, E::Switch, O::RoundTimeDisplay, nullptr},
+    {10, 1, E::Switch, O::AutoReplays, nullptr},
+    {11, 1, E::Switch, O::FallDamage, nullptr},
+    {12, 1, E::Switch, O::ArtilleryMode, nullptr},
+    {13, 1, E::Untouched, kNone, "unused by the game; kept as it was"},
+    {14, 1, E::Code, O::Stockpiling, nullptr},
+    {15, 1, E::Switch, O::SelectWorm, nullptr},
+    {16, 1, E::Code, O::RoundEndEvent, nullptr},
+    {17, 1, E::Number, O::WaterRiseRate, nullptr},
+    {18, 1, E::Number, O::WeaponCrateProbability, nullptr},
+    {19, 1, E::Switch, O::DonorCards, nullptr},
+    {20, 1, E::Number, O::HealthCrateProbability, nullptr},
+    {21, 1, E::Number, O::HealthCrateValue, nullptr},
+    {22, 1, E::Number, O::UtilityCrateProbability, nullptr},
+    {23, 1, E::Code, O::MinesBarrels, nullptr},
+    {24, 1, E::MineDelay, O::MineDelay, nullptr},
+    {25, 1, E::Switch, O::DudMines, nullptr},
+    {26, 1, E::Switch, O::WormPlacementAtStart, nullptr},
+    {27, 1, E::Number, O::StartingEnergy, nullptr},
+    {28, 1, E::Number, O::TurnTime, nullptr},
+    {29, 1, E::Number, O::RoundTime, nullptr},
+    {30, 1, E::Number, O::NumberOfRounds, nullptr},
+    {31, 4, E::ZeroFill, kNone, "no option here; files expect 0"},
+    {35, 1, E::Switch, O::IndTerrain, nullptr},
+    {36, 4, E::TerrainCopy, kNone, "the game reads the terrain switch here too"},
+    {40, 1, E::Switch, O::PlayerWeapons, nullptr},
+    {41, 1, E::Switch, O::SuperWeapons, nullptr},
+    {42, 4 * kWeaponSlotCount, E::WeaponRecords, kNone, "slots 0 to 44"},
+    {222, 3, E::Untouched, kNone, "unused; kept as it was"},
+    {225, 4, E::TrailingSignature, kNone, "\"SCHM\" again"},
+    {229, 1, E::TrailingZero, kNone, "high byte of the last 16-bit write"},
+};
+
+struct Code {
+    int code;
+    const char *item;
+};
+
+constexpr std::array<Code, 3> kStockpilingCodes = {{{0, "Off"}, {1, "On"}, {2, "Anti"}}};
+constexpr std::array<Code, 4> kRoundEndCodes = {
+    {{0, "End Round"}, {1, "Nuke"}, {2, "Reduce Energy"}, {3, "Nothing"}}};
+constexpr std::array<Code, 4> kMinesBarrelsCodes = {
+    {{0, "None"}, {1, "Mines"}, {2, "Barrels"}, {5, "Mines / Barrels"}}};
+
+template <typename F>
+bool forCodes(O id, F &&f)
+{
+    switch (id) {
+    case O::Stockpiling: return std::any_of(kStockpilingCodes.begin(), kStockpilingCodes.end(), f);
+    case O::RoundEndEvent: return std::any_of(kRoundEndCodes.begin(), kRoundEndCodes.end(), f);
+    case O::MinesBarrels: return std::any_of(kMinesBarrelsCodes.begin(), kMinesBarrelsCodes.end(), f);
+    default: return false;
+    }
+}
+
+constexpr const char *kRandom = "Random";
+constexpr std::uint8_t kRandomByte = 4;
+constexpr std::uint8_t kAmmoHundred = 100;
+constexpr std::uint16_t kAmmoHundredWritten = 255;
+constexpr std::uint16_t kVersion = 1;
+constexpr const char kSignature[] = "SCHM";
+
+OptionResult decode(const LayoutRow &row, std::uint8_t byte)
+{
+    OptionResult r{row.option, row.position, byte, true, {}};
+    switch (row.encoding) {
+    case E::Number:
+        r.value.text = std::to_string(byte);
+        break;
+    case E::Switch:
+        r.value.on = (byte == 1);
+        break;
+    case E::Code:
+        if (const char *item = SchemeFileCodec::itemOfCode(row.option, byte))
+            r.value.text = item;
+        else
+            r.hasValue = false;
+        break;
+    case E::MineDelay:
+        r.value.text = byte <= 2 ? std::to_string(byte) : kRandom;
+        break;
+    default:
+        r.hasValue = false;
+        break;
+    }
+    return r;
+}
+
+// A plain decimal 0..255, as the number lists write them.
+std::optional<std::uint8_t> parseByte(const std::string &text)
+{
+    if (text.empty() || text.size() > 3)
+        return std::nullopt;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    if (v > 255)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(v);
+}
+
+std::optional<std::uint8_t> encode(const LayoutRow &row, const OptionValue &value)
+{
+    switch (row.encoding) {
+    case E::Number:
+        return parseByte(value.text);
+    case E::Switch:
+        return static_cast<std::uint8_t>(value.on ? 1 : 0);
+    case E::Code: {
+        const int code = SchemeFileCodec::codeOf(row.option, value.text);
+        if (code < 0)
+            return std::nullopt;
+        return static_cast<std::uint8_t>(code);
+    }
+    case E::MineDelay:
+        if (value.text == kRandom)
+            return kRandomByte;
+        return parseByte(value.text);
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isOptionEncoding(E e)
+{
+    return e == E::Number || e == E::Switch || e == E::Code || e == E::MineDelay;
+}
+
+// Writes by 1-based position; a write past the end grows the image with zeros.
+class Image {
+public:
+    explicit Image(std::vector<std::uint8_t> &bytes) : m_bytes(bytes) {}
+
+    void put8(int position, std::uint8_t v)
+    {
+        reach(position);
+        m_bytes[static_cast<size_t>(position - 1)] = v;
+    }
+    void put16(int position, std::uint16_t v)
+    {
+        put8(position, static_cast<std::uint8_t>(v & 0xFF));
+        put8(position + 1, static_cast<std::uint8_t>(v >> 8));
+    }
+
+private:
+    void reach(int position)
+    {
+        if (m_bytes.size() < static_cast<size_t>(position))
+            m_bytes.resize(static_cast<size_t>(position), 0);
+    }
+    std::vector<std::uint8_t> &m_bytes;
+};
+
+void putSignature(Image &image, int position)
+{
+    for (int i = 0; i < 4; ++i)
+        image.put16(position + i, static_cast<std::uint8_t>(kSignature[i]));
+}
+
+bool fitsByte(std::int16_t v)
+{
+    return v >= 0 && v <= 255;
+}
+
+} // namespace
+
+const std::vector<LayoutRow> &SchemeFileCodec::layout()
+{
+    return kLayout;
+}
+
+int SchemeFileCodec::codeOf(OptionId id, const std::string &text)
+{
+    int found = -1;
+    forCodes(id, [&](const Code &c) {
+        if (text != c.item)
+            return false;
+        found = c.code;
+        return true;
+    });
+    return found;
+}
+
+const char *SchemeFileCodec::itemOfCode(OptionId id, int code)
+{
+    const char *found = nullptr;
+    forCodes(id, [&](const Code &c) {
+        if (code != c.code)
+            return false;
+        found = c.item;
+        return true;
+    });
+    return found;
+}
+
+ReadOutcome SchemeFileCodec::read(ByteView bytes, const ReadHandlers &handlers)
+{
+    auto reaches = [&](int position) { return static_cast<size_t>(position) <= bytes.size; };
+    auto at = [&](int position) { return bytes.data[position - 1]; };
+
+    for (const LayoutRow &row : kLayout) {
+        if (row.position < 6 || row.position > kReadLength || row.encoding == E::Untouched)
+            continue;
+        if (row.encoding == E::WeaponRecords) {
+            for (int slot = 0; slot < kWeaponSlotCount; ++slot) {
+                const int p = row.position + 4 * slot;
+                for (int q = p; q <= p + 3; ++q)
+                    if (!reaches(q))
+                        return {ReadOutcome::Status::Truncated, q};
+                WeaponSettings s;
+                s.ammo = at(p);
+                s.power = at(p + 1);
+                s.delay = at(p + 2);
+                s.crate = at(p + 3);
+                if (handlers.onWeapon && !handlers.onWeapon(slot, s))
+                    return {ReadOutcome::Status::Stopped, p + 3};
+            }
+            continue;
+        }
+        for (int p = row.position; p < row.position + row.length; ++p) {
+            if (!reaches(p))
+                return {ReadOutcome::Status::Truncated, p};
+            if (!isOptionEncoding(row.encoding))
+                continue; // read and dropped
+            const OptionResult result = decode(row, at(p));
+            if (handlers.onOption && !handlers.onOption(result))
+                return {ReadOutcome::Status::Stopped, p};
+        }
+    }
+    return {};
+}
+
+DecodedScheme SchemeFileCodec::readAll(ByteView bytes)
+{
+    DecodedScheme decoded;
+    decoded.weapons = WeaponTable{};
+    ReadHandlers handlers;
+    handlers.onOption = [&](const OptionResult &r) {
+        decoded.options.push_back(r);
+        return true;
+    };
+    handlers.onWeapon = [&](int slot, const WeaponSettings &s) {
+        decoded.weapons.set(slot, s);
+        return true;
+    };
+    decoded.outcome = read(bytes, handlers);
+    return decoded;
+}
+
+WriteOutcome SchemeFileCodec::write(const SchemeOptions &options, const WeaponTable &weapons,
+                                    std::vector<std::uint8_t> &bytes)
+{
+    // Encode everything first so that a value that does not fit leaves the image as it was.
+    std::array<std::uint8_t, kOptionCount> optionBytes{};
+    for (const LayoutRow &row : kLayout) {
+        if (!isOptionEncoding(row.encoding))
+            continue;
+        const OptionValue &value = options.value(row.option);
+        const std::optional<std::uint8_t> b = encode(row, value);
+        if (!b) {
+            return {false, std::string("the value \"") + value.text + "\" of \""
+                               + OptionCatalogue::row(row.option).caption + "\" cannot be written"};
+        }
+        optionBytes[toIndex(row.option)] = *b;
+    }
+    for (int slot = 0; slot < kWeaponSlotCount; ++slot) {
+        const WeaponSettings &s = weapons.at(slot);
+        if (!fitsByte(s.ammo) || !fitsByte(s.power) || !fitsByte(s.delay) || !fitsByte(s.crate))
+            return {false, "weapon slot " + std::to_string(slot) + " holds a value outside 0 to 255"};
+    }
+
+    Image image(bytes);
+    for (const LayoutRow &row : kLayout) {
+        switch (row.encoding) {
+        case E::Signature:
+        case E::TrailingSignature:
+            putSignature(image, row.position);
+            break;
+        case E::Version:
+            image.put16(row.position, kVersion);
+            break;
+        case E::ZeroFill:
+            for (int p = row.position; p < row.position + row.length; ++p)
+                image.put8(p, 0);
+            break;
+        case E::TerrainCopy:
+            for (int p = row.position; p < row.position + row.length; ++p)
+                image.put8(p, optionBytes[toIndex(O::IndTerrain)]);
+            break;
+        case E::WeaponRecords:
+            for (int slot = 0; slot < kWeaponSlotCount; ++slot) {
+                const WeaponSettings &s = weapons.at(slot);
+                const int p = row.position + 4 * slot;
+                // Ammo 100 goes out as the 16-bit 255; Power then covers its high byte.
+                if (s.ammo == kAmmoHundred)
+                    image.put16(p, kAmmoHundredWritten);
+                else
+                    image.put8(p, static_cast<std::uint8_t>(s.ammo));
+                image.put8(p + 1, static_cast<std::uint8_t>(s.power));
+                image.put8(p + 2, static_cast<std::uint8_t>(s.delay));
+                image.put8(p + 3, static_cast<std::uint8_t>(s.crate));
+            }
+            break;
+        case E::Untouched:
+        case E::TrailingZero:
+            break;
+        default:
+            image.put8(row.position, optionBytes[toIndex(row.option)]);
+            break;
+        }
+    }
+    return {};
+}
+
+} // namespace scheme
