@@ -286,10 +286,13 @@ TEST_P(ShortFiles, endAtTheFirstMissingByteWithoutInventingIt)
     EXPECT_EQ(weapons, c.weaponsHanded);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, ShortFiles,
+INSTANTIATE_TEST_SUITE_P(Lengths, ShortFiles,
                          testing::Values(ShortFile{0, 6, 0, 0}, ShortFile{5, 6, 0, 0},
                                          ShortFile{27, 28, 21, 0}, ShortFile{32, 33, 24, 0},
-                                         ShortFile{43, 44, 27, 0}, ShortFile{220, 221, 27, 44}));
+                                         ShortFile{43, 44, 27, 0}, ShortFile{220, 221, 27, 44}),
+                         [](const testing::TestParamInfo<ShortFile> &info) {
+                             return "bytes" + std::to_string(info.param.length);
+                         });
 
 TEST(SchemeFileCodec, exactly221BytesIsAWholeScheme)
 {

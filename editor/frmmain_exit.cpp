@@ -1,0 +1,61 @@
+#include "frmmain.h"
+
+#include <form1.h>
+
+#include <QCloseEvent>
+#include <QUrl>
+
+namespace {
+
+constexpr const char *kHomePage = "http://vallorn.example.org/";
+
+struct Link {
+    const char *command;
+    int windowStyle; // 2: minimised with focus, 0: hidden
+};
+
+// Label2 to Label5, in that order.
+constexpr Link kLinks[] = {
+    {"explorer.exe http://vallorn.example.org/", 2},
+    {"explorer.exe mailto:rowan.pike@vallorn.example.org", 0},
+    {"explorer.exe mailto:ellis.marr@vallorn.example.org", 0},
+    {"explorer.exe mailto:juno.castell@vallorn.example.org", 0},
+};
+
+} // namespace
+
+QString frmMain::windowCaption()
+{
+    return QStringLiteral("Vallorn Scheme Editor Version 1.00 - ")
+        + QUrl(QString::fromLatin1(kHomePage)).host();
+}
+
+// "Yes" ends the program inside exec(); any other answer comes back here.
+void frmMain::askToExit()
+{
+    if (!m_form1)
+        m_form1 = new Form1(m_seams.endProgram);
+    m_form1->exec();
+}
+
+void frmMain::Label1_Click()
+{
+    askToExit();
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    askToExit();
+    event->ignore(); // only "Yes" ends the program
+}
+
+void frmMain::startLink(int area)
+{
+    const Link &link = kLinks[area];
+    m_seams.starter->start(QString::fromLatin1(link.command), link.windowStyle);
+}
+
+void frmMain::Label2_Click() { startLink(0); }
+void frmMain::Label3_Click() { startLink(1); }
+void frmMain::Label4_Click() { startLink(2); }
+void frmMain::Label5_Click() { startLink(3); }

@@ -1,0 +1,281 @@
+#include "frmmain.h"
+
+#include "places.h"
+
+#include <clicklabel.h>
+#include <form1.h>
+#include <form6.h>
+#include <form7.h>
+#include <look.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QScreen>
+
+using scheme::ControlArray;
+using scheme::OptionCatalogue;
+using scheme::OptionKind;
+using scheme::OptionRow;
+using scheme::WeaponCatalogue;
+
+namespace {
+
+QStringList toStringList(const std::vector<std::string> &items)
+{
+    QStringList list;
+    list.reserve(static_cast<int>(items.size()));
+    for (const std::string &item : items)
+        list.append(QString::fromStdString(item));
+    return list;
+}
+
+ClickLabel *makeMenuLabel(QWidget *parent, const char *name, const char *text)
+{
+    auto *label = new ClickLabel(QString::fromLatin1(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    look::makeCommand(label, look::arial(look::kPx9, true));
+    return label;
+}
+
+ClickLabel *makeLinkArea(QWidget *parent, const char *name)
+{
+    auto *label = new ClickLabel(QString(), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; }"));
+    label->setCursor(Qt::PointingHandCursor);
+    return label;
+}
+
+QLabel *makeCaption(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    look::makeMessage(label, look::sansSerif(look::kPx8_25, true));
+    return label;
+}
+
+QComboBox *makeList(QWidget *parent, const QString &name)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(false);
+    combo->setFont(look::sansSerif(look::kPx8_25, false));
+    // Long lists open as a scrolling popup rather than a screen-high menu.
+    combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    combo->setMaxVisibleItems(12);
+    return combo;
+}
+
+} // namespace
+
+frmMain::frmMain(const Seams &seams, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    , m_seams(seams.withDefaults())
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(windowCaption());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/vallorn.ico")));
+    setFixedSize(kClientWidth, kClientHeight);
+
+    createControls();
+    placeControls();
+    setFocusOrder();
+    connectHandlers();
+    Form_Load();
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+frmMain::~frmMain()
+{
+    delete m_form1;
+    delete m_form6;
+    delete m_form7;
+}
+
+void frmMain::createControls()
+{
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/background.jpg")));
+
+    lblModifyGame = makeMenuLabel(this, "lblModifyGame", "Modify Game Options");
+    lblModifyWeapons = makeMenuLabel(this, "lblModifyWeapons", "Modify Weapon Settings");
+    lblLoadScheme = makeMenuLabel(this, "lblLoadScheme", "Load a Scheme File");
+    lblSaveScheme = makeMenuLabel(this, "lblSaveScheme", "Save a Scheme File");
+    Label1 = makeMenuLabel(this, "Label1", "Exit Scheme Editor");
+    modifyGameOptionsPage1 = makeMenuLabel(this, "modifyGameOptionsPage1", "Page 1");
+    modifyGameOptionsPage2 = makeMenuLabel(this, "modifyGameOptionsPage2", "Page 2");
+    Label2 = makeLinkArea(this, "Label2");
+    Label3 = makeLinkArea(this, "Label3");
+    Label4 = makeLinkArea(this, "Label4");
+    Label5 = makeLinkArea(this, "Label5");
+
+    // Option controls and their captions come from the catalogue; the code
+    // lists hold their items from the start.
+    for (const OptionRow &row : OptionCatalogue::rows()) {
+        const QString caption = QString::fromLatin1(row.caption);
+        QWidget *control = nullptr;
+        switch (row.control) {
+        case ControlArray::GameOptionValue:
+            m_gameOption[row.captionIndex] =
+                makeCaption(this, arrayName("gameOption", row.captionIndex), caption);
+            control = m_gameOptionValue[row.controlIndex] =
+                makeList(this, arrayName("gameOptionValue", row.controlIndex));
+            break;
+        case ControlArray::GameOption2Value: {
+            m_gameOption2[row.captionIndex] =
+                makeCaption(this, arrayName("gameOption2", row.captionIndex), caption);
+            QComboBox *combo = makeList(this, arrayName("gameOption2Value", row.controlIndex));
+            if (row.kind == OptionKind::CodeList)
+                combo->addItems(toStringList(row.items()));
+            control = m_gameOption2Value[row.controlIndex] = combo;
+            break;
+        }
+        case ControlArray::GameOption2Check: {
+            m_gameOption2[row.captionIndex] =
+                makeCaption(this, arrayName("gameOption2", row.captionIndex), caption);
+            auto *check = new QCheckBox(this);
+            check->setObjectName(arrayName("gameOption2Check", row.controlIndex));
+            control = m_gameOption2Check[row.controlIndex] = check;
+            break;
+        }
+        }
+        // A screen reader names the control by its caption.
+        control->setAccessibleName(caption);
+    }
+
+    lstWeapons = new QListWidget(this);
+    lstWeapons->setObjectName(QStringLiteral("lstWeapons"));
+    lstWeapons->setFont(look::sansSerif(look::kPx8_25, false));
+    lstWeapons->setSortingEnabled(false);
+    lstWeapons->setAccessibleName(QStringLiteral("Weapons"));
+    for (const scheme::WeaponFieldRow &field : WeaponCatalogue::panelFields()) {
+        const QString caption = QString::fromLatin1(field.caption);
+        m_lblWeapon[field.panelIndex] =
+            makeCaption(this, arrayName("lblWeapon", field.panelIndex), caption);
+        m_cboWeaponData[field.panelIndex] =
+            makeList(this, arrayName("cboWeaponData", field.panelIndex));
+        m_cboWeaponData[field.panelIndex]->setAccessibleName(caption);
+    }
+
+    // Only the picture, the menu and the link areas show at start.
+    const QList<QWidget *> hidden = {modifyGameOptionsPage1, modifyGameOptionsPage2, lstWeapons};
+    for (QWidget *w : hidden)
+        w->hide();
+    for (auto *w : m_gameOption) w->hide();
+    for (auto *w : m_gameOptionValue) w->hide();
+    for (auto *w : m_gameOption2) w->hide();
+    for (auto *w : m_gameOption2Check) w->hide();
+    for (auto *w : m_gameOption2Value) w->hide();
+    for (auto *w : m_lblWeapon) w->hide();
+    for (auto *w : m_cboWeaponData) w->hide();
+}
+
+void frmMain::placeControls()
+{
+    for (const ControlPlace &place : controlPlaces()) {
+        if (auto *w = findChild<QWidget *>(place.name, Qt::FindDirectChildrenOnly))
+            w->setGeometry(place.rect);
+    }
+}
+
+void frmMain::setFocusOrder()
+{
+    QList<QWidget *> order;
+    for (auto *w : m_gameOptionValue)
+        order << w;
+    order << m_gameOption2Check[9] << m_gameOption2Check[8] << m_gameOption2Value[0];
+    for (int i = 0; i <= 7; ++i)
+        order << m_gameOption2Check[i];
+    for (int i = 1; i <= 4; ++i)
+        order << m_gameOption2Value[i];
+    order << lstWeapons;
+    for (auto *w : m_cboWeaponData)
+        order << w;
+    order << m_gameOption2Check[10];
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void frmMain::connectHandlers()
+{
+    connect(lstWeapons, &QListWidget::currentRowChanged, this, &frmMain::lstWeapons_Click);
+    for (int i = 0; i < 4; ++i) {
+        // Every change of selection commits, whether the user or the code makes it.
+        connect(m_cboWeaponData[i], &QComboBox::currentIndexChanged, this,
+                [this, i] { cboWeaponData_Click(i); });
+        m_cboWeaponData[i]->installEventFilter(this);
+    }
+    connect(lblModifyWeapons, &ClickLabel::clicked, this, &frmMain::lblModifyWeapons_Click);
+    connect(lblModifyGame, &ClickLabel::clicked, this, &frmMain::lblModifyGame_Click);
+    connect(modifyGameOptionsPage1, &ClickLabel::clicked, this, &frmMain::modifyGameOptionsPage1_Click);
+    connect(modifyGameOptionsPage2, &ClickLabel::clicked, this, &frmMain::modifyGameOptionsPage2_Click);
+    connect(lblLoadScheme, &ClickLabel::clicked, this, &frmMain::lblLoadScheme_Click);
+    connect(lblSaveScheme, &ClickLabel::clicked, this, &frmMain::lblSaveScheme_Click);
+    connect(Label1, &ClickLabel::clicked, this, &frmMain::Label1_Click);
+    connect(Label2, &ClickLabel::clicked, this, &frmMain::Label2_Click);
+    connect(Label3, &ClickLabel::clicked, this, &frmMain::Label3_Click);
+    connect(Label4, &ClickLabel::clicked, this, &frmMain::Label4_Click);
+    connect(Label5, &ClickLabel::clicked, this, &frmMain::Label5_Click);
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        for (int i = 0; i < 4; ++i) {
+            if (watched == m_cboWeaponData[i]) {
+                const QString text = static_cast<QKeyEvent *>(event)->text();
+                cboWeaponData_KeyPress(i, text.isEmpty() ? 0 : text.at(0).unicode());
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event); // the key reaches the list as usual
+}
+
+void frmMain::Form_Load()
+{
+    fillValueLists();
+    fillWeaponList();
+    lstWeapons->setCurrentRow(0);
+    m_cboWeaponData[0]->setCurrentIndex(0);
+    m_cboWeaponData[1]->setCurrentIndex(0);
+    m_cboWeaponData[2]->setCurrentIndex(1);
+    m_cboWeaponData[3]->setCurrentIndex(0);
+}
+
+void frmMain::fillValueLists()
+{
+    for (const OptionRow &row : OptionCatalogue::rows()) {
+        if (row.kind == OptionKind::NumberList)
+            qobject_cast<QComboBox *>(optionControl(row))->addItems(toStringList(row.items()));
+    }
+    for (const scheme::WeaponFieldRow &field : WeaponCatalogue::panelFields())
+        m_cboWeaponData[field.panelIndex]->addItems(toStringList(field.items()));
+
+    for (auto *combo : m_gameOptionValue)
+        combo->setCurrentIndex(0);
+    for (auto *combo : m_gameOption2Value)
+        combo->setCurrentIndex(0);
+    for (int slot = 0; slot < scheme::kWeaponSlotCount; ++slot)
+        m_weapons.setField(slot, scheme::WeaponField::Power, 1);
+}
+
+void frmMain::fillWeaponList()
+{
+    lstWeapons->clear();
+    QStringList names;
+    for (const char *name : WeaponCatalogue::names())
+        names << QString::fromLatin1(name);
+    lstWeapons->insertItems(0, names);
+    lstWeapons->setCurrentRow(0);
+}

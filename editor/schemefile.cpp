@@ -1,0 +1,161 @@
+#include "schemefile.h"
+
+#include <scheme/codec.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace schemefile {
+namespace {
+
+Result failure(const QString &reason)
+{
+    return {false, reason};
+}
+
+QString systemReason(int error)
+{
+    switch (error) {
+    case ENOENT: return QStringLiteral("The file does not exist.");
+    case EACCES:
+    case EPERM: return QStringLiteral("You do not have permission to open it.");
+    case EISDIR: return QStringLiteral("This is a folder, not a scheme file.");
+    case ELOOP: return QStringLiteral("The path is a loop of symbolic links.");
+    case ENOSPC: return QStringLiteral("The disk is full.");
+    case EFBIG: return QStringLiteral("The file has grown past the size this system allows.");
+    case EROFS: return QStringLiteral("The disk is read-only.");
+    default: return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
+    }
+}
+
+QString notRegularReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("This is a folder, not a scheme file.");
+    return QStringLiteral("This is not a regular file (it is a device, pipe or socket).");
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() { if (m_fd >= 0) ::close(m_fd); }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Reads up to maxBytes (all of the file when maxBytes is 0) from a regular file.
+Result readRegular(const QString &path, std::size_t maxBytes, std::vector<std::uint8_t> &bytes)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat then refuses it.
+    Fd fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0)
+        return failure(systemReason(errno));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return failure(systemReason(errno));
+    if (!S_ISREG(st.st_mode))
+        return failure(notRegularReason(st.st_mode));
+
+    std::size_t want = static_cast<std::size_t>(st.st_size);
+    if (maxBytes != 0 && want > maxBytes)
+        want = maxBytes;
+    bytes.assign(want, 0);
+    std::size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + got, want - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return failure(QStringLiteral("It could not be read: ") + systemReason(errno));
+        if (n == 0)
+            break; // shrank while we read; take what is there
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return {};
+}
+
+// The file a save really writes: a symlink's final target, so that the link stays.
+QString saveTarget(const QString &path)
+{
+    QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    // A dangling link: create the file it points at.
+    return info.symLinkTarget();
+}
+
+void syncFolder(const QString &file)
+{
+    const QByteArray dir = QFile::encodeName(QFileInfo(file).absolutePath());
+    Fd fd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
+}
+
+} // namespace
+
+Result readHead(const QString &path, std::size_t maxBytes, std::vector<std::uint8_t> &bytes)
+{
+    bytes.clear();
+    if (path.isEmpty())
+        return failure(QStringLiteral("No file name was given."));
+    return readRegular(path, maxBytes, bytes);
+}
+
+Result save(const QString &path, const scheme::SchemeOptions &options,
+            const scheme::WeaponTable &weapons)
+{
+    if (path.isEmpty())
+        return failure(QStringLiteral("No file name was given."));
+    const QString target = saveTarget(path);
+
+    std::vector<std::uint8_t> image;
+    const QFileInfo info(target);
+    if (info.exists() || info.isSymLink()) {
+        const Result old = readRegular(target, 0, image);
+        if (!old.ok)
+            return old;
+    } else if (!info.absoluteDir().exists()) {
+        return failure(QStringLiteral("The folder %1 does not exist.")
+                           .arg(QDir::toNativeSeparators(info.absolutePath())));
+    }
+
+    const scheme::WriteOutcome written = scheme::SchemeFileCodec::write(options, weapons, image);
+    if (!written.ok)
+        return failure(QString::fromStdString(written.error));
+
+    QSaveFile file(target);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return failure(file.errorString());
+    const qint64 size = static_cast<qint64>(image.size());
+    // commit() alone can report success after a failed final flush: check each step.
+    if (file.write(reinterpret_cast<const char *>(image.data()), size) != size || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        file.commit();
+        return failure(QStringLiteral("It could not be written: ") + reason);
+    }
+    if (!file.commit())
+        return failure(QStringLiteral("It could not be written: ") + file.errorString());
+    syncFolder(target);
+    return {};
+}
+
+} // namespace schemefile

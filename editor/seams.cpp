@@ -1,0 +1,79 @@
+#include "seams.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
+#include <QUrl>
+
+#include <cstdio>
+#include <unistd.h>
+
+Seams Seams::withDefaults() const
+{
+    Seams s = *this;
+    if (!s.fileDialog)
+        s.fileDialog = std::make_shared<QtFileDialog>();
+    if (!s.settings)
+        s.settings = std::make_shared<QtSettingsStore>();
+    if (!s.starter)
+        s.starter = std::make_shared<DesktopStarter>();
+    if (!s.endProgram)
+        s.endProgram = endProgramNow;
+    return s;
+}
+
+std::optional<QString> QtFileDialog::choosePath(const FileDialogSetup &setup)
+{
+    QFileDialog dialog(nullptr, setup.title);
+    dialog.setNameFilter(setup.filter);
+    // Open accepts any typed name; save never asks before replacing a file.
+    if (setup.mode == FileDialogSetup::Mode::Open) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setLabelText(QFileDialog::Accept, QFileDialog::tr("&Open"));
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    if (!setup.initialPath.isEmpty())
+        dialog.setDirectory(QFileInfo(setup.initialPath).absolutePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtSettingsStore::read(const QString &application, const QString &section,
+                              const QString &key, const QString &defaultValue)
+{
+    QSettings settings(QSettings::UserScope, application);
+    settings.beginGroup(section);
+    return settings.value(key, defaultValue).toString();
+}
+
+void QtSettingsStore::write(const QString &application, const QString &section,
+                            const QString &key, const QString &value)
+{
+    QSettings settings(QSettings::UserScope, application);
+    settings.beginGroup(section);
+    settings.setValue(key, value);
+    // "Yes" on exit ends the process without unwinding; nothing may wait in memory.
+    settings.sync();
+}
+
+void DesktopStarter::start(const QString &commandLine, int windowStyle)
+{
+    Q_UNUSED(windowStyle);
+    static const QString kShell = QStringLiteral("explorer.exe ");
+    if (!commandLine.startsWith(kShell))
+        return;
+    // The outcome is not our concern: a link that cannot be opened is left alone.
+    QDesktopServices::openUrl(QUrl(commandLine.mid(kShell.size()), QUrl::StrictMode));
+}
+
+void endProgramNow()
+{
+    std::fflush(nullptr);
+    ::_exit(0);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The editor's ways out to the desktop, each behind a small interface so that
+// tests can answer them without a real dialog, settings file, browser or exit.
+
+struct FileDialogSetup {
+    enum class Mode { Open, Save };
+    Mode mode = Mode::Open;
+    QString title;
+    QString filter;      // Qt form: "Description (*.wsc)"
+    QString initialPath; // the path chosen last, or empty for the dialog's own choice
+};
+
+class FileDialog {
+public:
+    virtual ~FileDialog() = default;
+    // The chosen path, or nothing when the user cancelled.
+    virtual std::optional<QString> choosePath(const FileDialogSetup &setup) = 0;
+};
+
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    virtual QString read(const QString &application, const QString &section, const QString &key,
+                         const QString &defaultValue) = 0;
+    virtual void write(const QString &application, const QString &section, const QString &key,
+                       const QString &value) = 0;
+};
+
+class ProgramStarter {
+public:
+    virtual ~ProgramStarter() = default;
+    // Starts a command line without waiting; windowStyle 0 hidden, 2 minimised with focus.
+    virtual void start(const QString &commandLine, int windowStyle) = 0;
+};
+
+struct Seams {
+    std::shared_ptr<FileDialog> fileDialog;
+    std::shared_ptr<SettingsStore> settings;
+    std::shared_ptr<ProgramStarter> starter;
+    std::function<void()> endProgram;
+
+    // Fills every empty seam with the real desktop one.
+    Seams withDefaults() const;
+};
+
+class QtFileDialog : public FileDialog {
+public:
+    std::optional<QString> choosePath(const FileDialogSetup &setup) override;
+};
+
+class QtSettingsStore : public SettingsStore {
+public:
+    QString read(const QString &application, const QString &section, const QString &key,
+                 const QString &defaultValue) override;
+    void write(const QString &application, const QString &section, const QString &key,
+               const QString &value) override;
+};
+
+// Hands the target after "explorer.exe " to the desktop's default opener.
+class DesktopStarter : public ProgramStarter {
+public:
+    void start(const QString &commandLine, int windowStyle) override;
+};
+
+// Ends the process at once with exit code 0, running no further handler.
+void endProgramNow();

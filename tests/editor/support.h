@@ -1,0 +1,173 @@
+#pragma once
+
+#include <frmmain.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMap>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+// Pre-answered seams, so that no test opens a real dialog, settings file or browser.
+class FakeFileDialog : public FileDialog {
+public:
+    std::deque<std::optional<QString>> answers;
+    std::vector<FileDialogSetup> asked;
+
+    std::optional<QString> choosePath(const FileDialogSetup &setup) override
+    {
+        asked.push_back(setup);
+        if (answers.empty())
+            return std::nullopt;
+        std::optional<QString> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+class FakeSettings : public SettingsStore {
+public:
+    QMap<QString, QString> values; // "application/section/key"
+    int writes = 0;
+
+    static QString key(const QString &a, const QString &s, const QString &k) { return a + '/' + s + '/' + k; }
+    QString read(const QString &a, const QString &s, const QString &k, const QString &def) override
+    {
+        return values.value(key(a, s, k), def);
+    }
+    void write(const QString &a, const QString &s, const QString &k, const QString &v) override
+    {
+        ++writes;
+        values[key(a, s, k)] = v;
+    }
+    QString location() const { return values.value(key("VallornEditor", "VallornSchemes", "Location"), "N?A"); }
+};
+
+class FakeStarter : public ProgramStarter {
+public:
+    std::vector<std::pair<QString, int>> started;
+    void start(const QString &commandLine, int windowStyle) override { started.emplace_back(commandLine, windowStyle); }
+};
+
+struct Harness {
+    std::shared_ptr<FakeFileDialog> dialog = std::make_shared<FakeFileDialog>();
+    std::shared_ptr<FakeSettings> settings = std::make_shared<FakeSettings>();
+    std::shared_ptr<FakeStarter> starter = std::make_shared<FakeStarter>();
+    int endCalls = 0;
+    std::unique_ptr<frmMain> window;
+
+    Harness()
+    {
+        Seams seams;
+        seams.fileDialog = dialog;
+        seams.settings = settings;
+        seams.starter = starter;
+        seams.endProgram = [this] { ++endCalls; };
+        window = std::make_unique<frmMain>(seams);
+    }
+
+    template <typename T>
+    T *find(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
+    QLabel *label(const QString &name) const { return find<QLabel>(name); }
+};
+
+// Answers every modal window that opens while it lives: records its caption and
+// message, then clicks the answer label named `answer`.
+class ModalAnswerer : public QObject {
+public:
+    explicit ModalAnswerer(const QString &answer = QStringLiteral("Label2"))
+        : m_answer(answer)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
+        m_timer.start(5);
+    }
+
+    QStringList captions;
+    QStringList messages;
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        captions << modal->windowTitle();
+        if (auto *message = modal->findChild<QLabel *>(QStringLiteral("Label1")))
+            messages << message->text();
+        if (auto *answer = modal->findChild<QLabel *>(m_answer))
+            QTest::mouseClick(answer, Qt::LeftButton, {}, answer->rect().center());
+        else
+            modal->close();
+    }
+
+    QString m_answer;
+    QTimer m_timer;
+};
+
+inline void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// Everything a user can change: the options as the controls hold them, the
+// weapon table and the weapon selection.
+struct EditorState {
+    scheme::SchemeOptions options;
+    scheme::WeaponTable weapons;
+    int weaponRow;
+
+    static EditorState of(const frmMain &w)
+    {
+        return {w.schemeOptions(), w.weaponTable(), w.weaponList()->currentRow()};
+    }
+    bool operator==(const EditorState &o) const
+    {
+        return options == o.options && weapons == o.weapons && weaponRow == o.weaponRow;
+    }
+};
+
+#include <scheme/codec.h>
+
+#include <QFile>
+
+inline std::vector<std::uint8_t> startupFileBytes()
+{
+    std::vector<std::uint8_t> bytes;
+    const scheme::Scheme s = scheme::Scheme::startup();
+    scheme::SchemeFileCodec::write(s.options, s.weapons, bytes);
+    return bytes;
+}
+
+inline bool writeFile(const QString &path, const std::vector<std::uint8_t> &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly)
+        && f.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size()))
+        == static_cast<qint64>(bytes.size());
+}
+
+inline std::vector<std::uint8_t> readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = f.readAll();
+    return std::vector<std::uint8_t>(data.begin(), data.end());
+}
+
+// Loads a file through the real load command with the dialog pre-answered.
+inline void loadThroughCommand(Harness &h, const QString &path)
+{
+    h.dialog->answers.push_back(path);
+    h.window->lblLoadScheme_Click();
+}

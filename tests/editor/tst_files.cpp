@@ -1,0 +1,445 @@
+#include "support.h"
+
+#include <form6.h>
+#include <form7.h>
+#include <look.h>
+#include <schemefile.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
+
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+// The start-up scheme as a new file, byte by byte.
+Bytes startupGolden()
+{
+    Bytes b = {0x53, 0x43, 0x48, 0x4D, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0, 0, 0, 0, 0, 0, 0, 0,
+               0x01, 0, 0, 0, 0x01, 0, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int slot = 0; slot < 45; ++slot)
+        b.insert(b.end(), {0, 1, 0, 0});
+    b.insert(b.end(), {0, 0, 0, 0x53, 0x43, 0x48, 0x4D, 0});
+    return b;
+}
+
+// Every option away from its start-up value, every slot different, junk in the unused bytes.
+Bytes busyFile()
+{
+    Bytes b(229, 0);
+    const std::pair<int, int> options[] = {
+        {6, 5}, {7, 3}, {8, 8}, {9, 1}, {10, 1}, {11, 1}, {12, 1}, {13, 0x99}, {14, 1}, {15, 1},
+        {16, 2}, {17, 7}, {18, 100}, {19, 1}, {20, 33}, {21, 255}, {22, 12}, {23, 5}, {24, 4},
+        {25, 1}, {26, 1}, {27, 255}, {28, 99}, {29, 90}, {30, 9}, {35, 1}, {40, 1}, {41, 1}};
+    for (const auto &[position, byte] : options)
+        b[size_t(position - 1)] = std::uint8_t(byte);
+    for (int slot = 0; slot < 45; ++slot) {
+        const size_t p = 41 + 4 * size_t(slot);
+        b[p] = std::uint8_t(slot == 3 ? 255 : slot);
+        b[p + 1] = std::uint8_t(200 - slot);
+        b[p + 2] = std::uint8_t(slot % 10);
+        b[p + 3] = std::uint8_t(slot + 40);
+    }
+    return b;
+}
+
+bool sameAt(const Bytes &a, const Bytes &b, int position)
+{
+    return a.at(size_t(position - 1)) == b.at(size_t(position - 1));
+}
+
+QStringList leftovers(const QString &folder, const QStringList &expected)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &e : expected)
+        names.removeAll(e);
+    return names;
+}
+
+template <typename T>
+int visibleCount()
+{
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<T *>(w) && w->isVisible())
+            ++n;
+    return n;
+}
+
+} // namespace
+
+class tst_Files : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { look::installFontSubstitutions(); }
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    void saveAfterStartup_gives229KnownBytes();
+    void loadThenSave_givesSameOptionAndWeaponBytes();
+    void load_selectsBazookaAndShowsItsLoadedValues();
+    void badLoad_changesNothingAndReports_data();
+    void badLoad_changesNothingAndReports();
+    void saveOverLongerFile_keepsUnwrittenBytes();
+    void saveOver221Bytes_gives229();
+    void saveThroughSymlink_updatesTargetKeepsLink();
+    void save_keepsPermissions();
+    void badSave_reportsAndLeavesOldFile_data();
+    void badSave_reportsAndLeavesOldFile();
+    void failingWrite_leavesOldFileAndNoTemporary();
+    void location_followsTheCommands();
+    void dialogs_getTitleFilterAndStoredFolder();
+    void hiddenPhrases_showPictureWindowsInsteadOfLoading();
+    void cancel_changesNothing();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_Files::saveAfterStartup_gives229KnownBytes()
+{
+    Harness h;
+    const QString path = m_dir.filePath("startup.wsc");
+    h.dialog->answers.push_back(path);
+    ModalAnswerer answer;
+    h.window->lblSaveScheme_Click();
+    QCOMPARE(answer.captions, QStringList{"File Save"});
+    QCOMPARE(readFile(path), startupGolden());
+}
+
+void tst_Files::loadThenSave_givesSameOptionAndWeaponBytes()
+{
+    Harness h;
+    const QString in = m_dir.filePath("busy.wsc"), out = m_dir.filePath("busy-copy.wsc");
+    QVERIFY(writeFile(in, busyFile()));
+    loadThroughCommand(h, in);
+    QCOMPARE(h.window->gameOptionValue(4)->currentText(), QStringLiteral("99"));
+    QCOMPARE(h.window->gameOption2Value(3)->currentText(), QStringLiteral("Mines / Barrels"));
+    QCOMPARE(h.window->gameOption2Value(4)->currentText(), QStringLiteral("Random"));
+
+    h.dialog->answers.push_back(out);
+    ModalAnswerer answer;
+    h.window->lblSaveScheme_Click();
+    const Bytes saved = readFile(out), original = busyFile();
+    QCOMPARE(saved.size(), size_t(229));
+    for (int p = 6; p <= 221; ++p) {
+        if (p == 13 || (p >= 31 && p <= 34) || (p >= 36 && p <= 39))
+            continue;
+        QVERIFY2(sameAt(saved, original, p), qPrintable(QString("position %1").arg(p)));
+    }
+}
+
+void tst_Files::load_selectsBazookaAndShowsItsLoadedValues()
+{
+    Harness h;
+    h.window->weaponList()->setCurrentRow(9);
+    const QString path = m_dir.filePath("busy.wsc");
+    QVERIFY(writeFile(path, busyFile()));
+    loadThroughCommand(h, path);
+    QCOMPARE(h.window->weaponList()->currentRow(), 0);
+    const char *shown[] = {"0", "0", "200", "40"}; // Ammo, Delay, Power, Crate of slot 0
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(h.window->cboWeaponData(i)->currentText(), QString::fromLatin1(shown[i]));
+    QCOMPARE(h.window->weaponTable().at(9), (scheme::WeaponSettings{9, 191, 9, 49}));
+    QCOMPARE(h.window->weaponTable().at(44), (scheme::WeaponSettings{44, 156, 4, 84}));
+    h.window->weaponList()->setCurrentRow(3);
+    QCOMPARE(h.window->cboWeaponData(0)->currentText(), QStringLiteral("255"));
+}
+
+void tst_Files::badLoad_changesNothingAndReports_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reasonPart");
+
+    QDir dir(m_dir.path());
+    Bytes turnTime = busyFile();
+    turnTime[27] = 120;
+    writeFile(dir.filePath("turn120.wsc"), turnTime);
+    Bytes energy = busyFile();
+    energy[26] = 0; // Worm Starting Energy has no "0"
+    writeFile(dir.filePath("energy0.wsc"), energy);
+    writeFile(dir.filePath("empty.wsc"), {});
+    Bytes shortFile = busyFile();
+    shortFile.resize(220);
+    writeFile(dir.filePath("short220.wsc"), shortFile);
+    dir.mkdir("folder.wsc");
+    ::mkfifo(QFile::encodeName(dir.filePath("pipe.wsc")).constData(), 0600);
+    QFile::link(dir.filePath("nowhere.wsc"), dir.filePath("dangling.wsc"));
+
+    QTest::newRow("TurnTime 120") << dir.filePath("turn120.wsc") << "\"Turn Time (secs)\" is 120";
+    QTest::newRow("StartingEnergy 0") << dir.filePath("energy0.wsc") << "\"Worm Starting Energy\" is 0";
+    QTest::newRow("missing file") << dir.filePath("missing.wsc") << "does not exist";
+    QTest::newRow("directory") << dir.filePath("folder.wsc") << "folder";
+    QTest::newRow("FIFO") << dir.filePath("pipe.wsc") << "not a regular file";
+    QTest::newRow("/dev/zero") << "/dev/zero" << "not a regular file";
+    QTest::newRow("0 bytes") << dir.filePath("empty.wsc") << "holds 0 bytes";
+    QTest::newRow("220 bytes") << dir.filePath("short220.wsc") << "holds 220 bytes";
+    QTest::newRow("dangling symlink") << dir.filePath("dangling.wsc") << "does not exist";
+}
+
+void tst_Files::badLoad_changesNothingAndReports()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reasonPart);
+
+    Harness h;
+    h.window->gameOptionValue(1)->setCurrentIndex(42);
+    h.window->weaponList()->setCurrentRow(5);
+    h.window->cboWeaponData(3)->setCurrentIndex(17);
+    const EditorState before = EditorState::of(*h.window);
+    QStringList shown;
+    for (int i = 0; i < 4; ++i)
+        shown << h.window->cboWeaponData(i)->currentText();
+
+    ModalAnswerer answer;
+    QElapsedTimer timer;
+    timer.start();
+    loadThroughCommand(h, path);
+    QVERIFY(timer.elapsed() < 5000);
+
+    QVERIFY(EditorState::of(*h.window) == before);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(h.window->cboWeaponData(i)->currentText(), shown[i]);
+    QCOMPARE(answer.captions, QStringList{"Scheme Not Loaded"});
+    QVERIFY2(answer.messages.value(0).contains(reasonPart), qPrintable(answer.messages.value(0)));
+    QVERIFY(answer.messages.value(0).contains(QDir::toNativeSeparators(path)));
+    QCOMPARE(h.settings->location(), path); // written before the open, as always
+
+    // The next load works.
+    const QString good = m_dir.filePath("good.wsc");
+    QVERIFY(writeFile(good, busyFile()));
+    loadThroughCommand(h, good);
+    QCOMPARE(h.window->gameOptionValue(4)->currentText(), QStringLiteral("99"));
+    QCOMPARE(answer.captions.size(), 1);
+}
+
+void tst_Files::saveOverLongerFile_keepsUnwrittenBytes()
+{
+    Harness h;
+    const QString path = m_dir.filePath("long.wsc");
+    Bytes old(300);
+    for (size_t i = 0; i < old.size(); ++i)
+        old[i] = std::uint8_t(0x80 + i % 100);
+    QVERIFY(writeFile(path, old));
+    h.dialog->answers.push_back(path);
+    ModalAnswerer answer;
+    h.window->lblSaveScheme_Click();
+    const Bytes saved = readFile(path);
+    QCOMPARE(saved.size(), size_t(300));
+    for (int p : {13, 222, 223, 224})
+        QVERIFY(sameAt(saved, old, p));
+    for (int p = 230; p <= 300; ++p)
+        QVERIFY(sameAt(saved, old, p));
+    const Bytes golden = startupGolden();
+    for (int p = 1; p <= 229; ++p)
+        if (p != 13 && (p < 222 || p > 224))
+            QVERIFY2(sameAt(saved, golden, p), qPrintable(QString::number(p)));
+}
+
+void tst_Files::saveOver221Bytes_gives229()
+{
+    Harness h;
+    const QString path = m_dir.filePath("221.wsc");
+    QVERIFY(writeFile(path, Bytes(221, 0xEE)));
+    h.dialog->answers.push_back(path);
+    ModalAnswerer answer;
+    h.window->lblSaveScheme_Click();
+    const Bytes saved = readFile(path);
+    QCOMPARE(saved.size(), size_t(229));
+    QCOMPARE(saved[12], std::uint8_t(0xEE));
+    QCOMPARE(saved[221], std::uint8_t(0));
+    QCOMPARE(saved[223], std::uint8_t(0));
+}
+
+void tst_Files::saveThroughSymlink_updatesTargetKeepsLink()
+{
+    Harness h;
+    QDir(m_dir.path()).mkdir("real");
+    const QString target = m_dir.filePath("real/target.wsc"), link = m_dir.filePath("link.wsc");
+    QVERIFY(writeFile(target, Bytes(10, 0x11)));
+    QVERIFY(QFile::link(target, link));
+    h.dialog->answers.push_back(link);
+    ModalAnswerer answer;
+    h.window->lblSaveScheme_Click();
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    QCOMPARE(readFile(target), startupGolden());
+    QCOMPARE(leftovers(m_dir.filePath("real"), {"target.wsc"}), QStringList());
+}
+
+void tst_Files::save_keepsPermissions()
+{
+    Harness h;
+    const QString path = m_dir.filePath("mode.wsc");
+    QVERIFY(writeFile(path, Bytes(229, 0)));
+    ::chmod(QFile::encodeName(path).constData(), 0640);
+    h.dialog->answers.push_back(path);
+    ModalAnswerer answer;
+    h.window->lblSaveScheme_Click();
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0640);
+    QCOMPARE(readFile(path), startupGolden());
+}
+
+void tst_Files::badSave_reportsAndLeavesOldFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reasonPart");
+    QDir(m_dir.path()).mkdir("target-is-a-folder.wsc");
+    QTest::newRow("missing folder") << m_dir.filePath("no/such/folder/x.wsc") << "does not exist";
+    QTest::newRow("directory as target") << m_dir.filePath("target-is-a-folder.wsc") << "folder";
+    QTest::newRow("device as target") << "/dev/zero" << "not a regular file";
+}
+
+void tst_Files::badSave_reportsAndLeavesOldFile()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reasonPart);
+    Harness h;
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    h.dialog->answers.push_back(path);
+    ModalAnswerer answer;
+    h.window->lblSaveScheme_Click();
+    QCOMPARE(answer.captions, QStringList{"Scheme Not Saved"});
+    QVERIFY2(answer.messages.value(0).contains(reasonPart), qPrintable(answer.messages.value(0)));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QCOMPARE(h.settings->location(), path);
+}
+
+// A write that stops part way (a file-size limit) leaves the old file as it
+// was and no temporary file behind.
+void tst_Files::failingWrite_leavesOldFileAndNoTemporary()
+{
+    const QString path = m_dir.filePath("limited.wsc");
+    const Bytes old(50, 0x42);
+    QVERIFY(writeFile(path, old));
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const scheme::Scheme s = scheme::Scheme::startup();
+        const schemefile::Result r = schemefile::save(path, s.options, s.weapons);
+        ::_exit(r.ok ? 1 : 0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0); // the save said it failed
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(leftovers(m_dir.path(), {"limited.wsc"}).filter("limited"), QStringList());
+}
+
+void tst_Files::location_followsTheCommands()
+{
+    Harness h;
+    QCOMPARE(h.settings->location(), QStringLiteral("N?A"));
+
+    h.window->lblLoadScheme_Click(); // cancelled
+    h.window->lblSaveScheme_Click(); // cancelled
+    QCOMPARE(h.settings->writes, 0);
+
+    const QString good = m_dir.filePath("loc.wsc");
+    QVERIFY(writeFile(good, busyFile()));
+    loadThroughCommand(h, good);
+    QCOMPARE(h.settings->location(), good);
+
+    loadThroughCommand(h, m_dir.filePath("tangerine orbit.wsc"));
+    QCOMPARE(h.settings->location(), good);
+
+    ModalAnswerer answer;
+    const QString missing = m_dir.filePath("gone.wsc");
+    loadThroughCommand(h, missing);
+    QCOMPARE(h.settings->location(), missing);
+
+    const QString saved = m_dir.filePath("saved.wsc");
+    h.dialog->answers.push_back(saved);
+    h.window->lblSaveScheme_Click();
+    QCOMPARE(h.settings->location(), saved);
+}
+
+void tst_Files::dialogs_getTitleFilterAndStoredFolder()
+{
+    Harness h;
+    h.window->lblLoadScheme_Click();
+    h.window->lblSaveScheme_Click();
+    QCOMPARE(h.dialog->asked.size(), size_t(2));
+    const FileDialogSetup load = h.dialog->asked[0], save = h.dialog->asked[1];
+    QCOMPARE(load.mode, FileDialogSetup::Mode::Open);
+    QCOMPARE(load.title, QStringLiteral("Files can be found in \\User\\Schemes Directory"));
+    QCOMPARE(load.filter, QStringLiteral("Vallorn Scheme Files (*.wsc)"));
+    QCOMPARE(load.initialPath, QString());
+    QCOMPARE(save.mode, FileDialogSetup::Mode::Save);
+    QCOMPARE(save.title, QStringLiteral("Place files in \\User\\Schemes Directory"));
+    QCOMPARE(save.filter, QStringLiteral("Vallorn Scheme File (*.wsc)"));
+    QCOMPARE(save.initialPath, QString());
+
+    const QString path = m_dir.filePath("dialog.wsc");
+    QVERIFY(writeFile(path, busyFile()));
+    loadThroughCommand(h, path);
+    h.window->lblLoadScheme_Click();
+    h.window->lblSaveScheme_Click();
+    QCOMPARE(h.dialog->asked[3].initialPath, path);
+    QCOMPARE(h.dialog->asked[4].initialPath, path);
+}
+
+void tst_Files::hiddenPhrases_showPictureWindowsInsteadOfLoading()
+{
+    Harness h;
+    const EditorState before = EditorState::of(*h.window);
+    QDir(m_dir.path()).mkdir("tangerine orbit");
+    const QString six = m_dir.filePath("tangerine orbit/real.wsc");
+    QVERIFY(writeFile(six, busyFile())); // exists, yet is not loaded
+
+    loadThroughCommand(h, six);
+    QCOMPARE(visibleCount<Form6>(), 1);
+    loadThroughCommand(h, six);
+    QCOMPARE(visibleCount<Form6>(), 1); // brought forward, not a second window
+    QCOMPARE(visibleCount<Form7>(), 0);
+
+    loadThroughCommand(h, m_dir.filePath("a wobbly gnat.wsc"));
+    QCOMPARE(visibleCount<Form7>(), 1);
+    loadThroughCommand(h, m_dir.filePath("wobbly gnat and tangerine orbit.wsc"));
+    QCOMPARE(visibleCount<Form6>(), 1);
+    QCOMPARE(visibleCount<Form7>(), 1);
+    QVERIFY(EditorState::of(*h.window) == before);
+    QCOMPARE(h.settings->writes, 0);
+
+    // Other letter case is an ordinary load.
+    ModalAnswerer answer;
+    loadThroughCommand(h, m_dir.filePath("Tangerine Orbit.wsc"));
+    QCOMPARE(answer.captions, QStringList{"Scheme Not Loaded"});
+
+    // Saving to a path with a phrase saves normally.
+    const QString savePath = m_dir.filePath("wobbly gnat.wsc");
+    h.dialog->answers.push_back(savePath);
+    h.window->lblSaveScheme_Click();
+    QCOMPARE(readFile(savePath), startupGolden());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<Form6 *>(w) || qobject_cast<Form7 *>(w))
+            w->close();
+}
+
+void tst_Files::cancel_changesNothing()
+{
+    Harness h;
+    const EditorState before = EditorState::of(*h.window);
+    const QStringList files = leftovers(m_dir.path(), {});
+    h.window->lblLoadScheme_Click();
+    h.window->lblSaveScheme_Click();
+    QVERIFY(EditorState::of(*h.window) == before);
+    QCOMPARE(h.settings->writes, 0);
+    QCOMPARE(leftovers(m_dir.path(), {}), files);
+}
+
+QTEST_MAIN(tst_Files)
+#include "tst_files.moc"

@@ -1,0 +1,234 @@
+#include "support.h"
+
+#include <form1.h>
+#include <look.h>
+
+#include <QCloseEvent>
+#include <QFontInfo>
+
+class tst_Window : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { look::installFontSubstitutions(); }
+    void controlPlaces_data();
+    void controlPlaces();
+    void menuAndCaptionLooks_data();
+    void menuAndCaptionLooks();
+    void linkAreas_startTheirCommands_data();
+    void linkAreas_startTheirCommands();
+    void exitNo_keepsEditorAsItWas_data();
+    void exitNo_keepsEditorAsItWas();
+    void exitYes_endsTheProgram_data();
+    void exitYes_endsTheProgram();
+    void exitQuestion_isOneWindowReused();
+    void backgroundPicture_isStretchedToItsBox();
+};
+
+void tst_Window::controlPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    auto row = [](const QString &name, int l, int t, int w, int h) {
+        QTest::newRow(qPrintable(name)) << name << QRect(l, t, w, h);
+    };
+    row("Image1", 0, 0, 592, 456);
+    const char *menu[] = {"lblModifyGame", "lblModifyWeapons", "lblLoadScheme", "lblSaveScheme", "Label1"};
+    const int menuTops[] = {152, 184, 216, 248, 336};
+    for (int i = 0; i < 5; ++i)
+        row(menu[i], 16, menuTops[i], 169, 19);
+    row("modifyGameOptionsPage1", 256, 128, 97, 19);
+    row("modifyGameOptionsPage2", 352, 128, 97, 19);
+    row("Label2", 136, 424, 313, 25);
+    row("Label3", 512, 6, 75, 15);
+    row("Label4", 487, 21, 98, 15);
+    row("Label5", 486, 35, 106, 15);
+
+    const int page1Widths[] = {124, 155, 112, 146, 96, 106, 106, 145, 135, 130, 108};
+    for (int i = 0; i < 11; ++i) {
+        row(QString("gameOption(%1)").arg(i), 256, 156 + 24 * i, page1Widths[i], 13);
+        row(QString("gameOptionValue(%1)").arg(i), 416, 152 + 24 * i, 65, 21);
+    }
+    struct Page2 { int caption, l, t, w; const char *input; int il, it; };
+    const Page2 page2[] = {
+        {1, 256, 156, 90, "gameOption2Check(0)", 416, 156}, {2, 256, 172, 142, "gameOption2Check(1)", 416, 172},
+        {3, 256, 188, 78, "gameOption2Check(2)", 416, 188}, {4, 256, 204, 71, "gameOption2Check(3)", 416, 204},
+        {5, 256, 220, 71, "gameOption2Check(4)", 416, 220}, {6, 256, 236, 61, "gameOption2Check(5)", 416, 236},
+        {7, 256, 252, 76, "gameOption2Check(6)", 416, 252}, {8, 256, 268, 114, "gameOption2Check(7)", 416, 268},
+        {13, 440, 156, 93, "gameOption2Check(8)", 536, 156}, {14, 440, 172, 91, "gameOption2Check(9)", 536, 172},
+        {15, 464, 192, 67, "gameOption2Check(10)", 536, 192}, {9, 256, 292, 95, "gameOption2Value(0)", 416, 288},
+        {10, 256, 316, 64, "gameOption2Value(1)", 416, 312}, {11, 256, 340, 101, "gameOption2Value(2)", 416, 336},
+        {12, 256, 364, 79, "gameOption2Value(3)", 416, 360}, {0, 256, 388, 102, "gameOption2Value(4)", 416, 384},
+    };
+    for (const Page2 &p : page2) {
+        row(QString("gameOption2(%1)").arg(p.caption), p.l, p.t, p.w, 13);
+        const bool check = QString(p.input).contains("Check");
+        row(p.input, p.il, p.it, check ? 14 : 121, check ? 14 : 21);
+    }
+    row("lstWeapons", 256, 152, 129, 238);
+    for (int i = 0; i < 4; ++i) {
+        row(QString("lblWeapon(%1)").arg(i), 392, 157 + 32 * i, 49, 17);
+        row(QString("cboWeaponData(%1)").arg(i), 455, 154 + 32 * i, 73, 21);
+    }
+}
+
+void tst_Window::controlPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    Harness h;
+    QWidget *w = h.find<QWidget>(name);
+    QVERIFY2(w, qPrintable(name));
+    QCOMPARE(w->geometry(), rect);
+}
+
+void tst_Window::menuAndCaptionLooks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("centred");
+    QTest::newRow("menu") << "lblModifyGame" << "Modify Game Options" << 12 << true;
+    QTest::newRow("exit") << "Label1" << "Exit Scheme Editor" << 12 << true;
+    QTest::newRow("load") << "lblLoadScheme" << "Load a Scheme File" << 12 << true;
+    QTest::newRow("save") << "lblSaveScheme" << "Save a Scheme File" << 12 << true;
+    QTest::newRow("weapons") << "lblModifyWeapons" << "Modify Weapon Settings" << 12 << true;
+    QTest::newRow("page 2") << "modifyGameOptionsPage2" << "Page 2" << 12 << true;
+    QTest::newRow("page-1 caption") << "gameOption(4)" << "Turn Time (secs)" << 11 << false;
+    QTest::newRow("page-2 caption") << "gameOption2(12)" << "Mines/Barrels" << 11 << false;
+    QTest::newRow("weapon caption") << "lblWeapon(2)" << "Power" << 11 << false;
+}
+
+void tst_Window::menuAndCaptionLooks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, centred);
+    Harness h;
+    QLabel *label = h.label(name);
+    QVERIFY(label);
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->font().pixelSize(), pixelSize);
+    QVERIFY(label->font().bold());
+    QCOMPARE(QFontInfo(label->font()).family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(bool(label->alignment() & Qt::AlignHCenter), centred);
+    // Captions are sized to their text: the whole text fits its box.
+    if (!centred)
+        QVERIFY(label->fontMetrics().horizontalAdvance(text) <= label->width() + 2);
+}
+
+void tst_Window::linkAreas_startTheirCommands_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("style");
+    QTest::newRow("home page") << "Label2" << "explorer.exe http://vallorn.example.org/" << 2;
+    QTest::newRow("author") << "Label3" << "explorer.exe mailto:rowan.pike@vallorn.example.org" << 0;
+    QTest::newRow("tester") << "Label4" << "explorer.exe mailto:ellis.marr@vallorn.example.org" << 0;
+    QTest::newRow("graphics") << "Label5" << "explorer.exe mailto:juno.castell@vallorn.example.org" << 0;
+}
+
+void tst_Window::linkAreas_startTheirCommands()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, command);
+    QFETCH(int, style);
+    Harness h;
+    h.window->show();
+    QLabel *area = h.label(name);
+    QVERIFY(area);
+    QVERIFY(area->text().isEmpty());
+    click(area);
+    QCOMPARE(h.starter->started.size(), size_t(1));
+    QCOMPARE(h.starter->started[0].first, command);
+    QCOMPARE(h.starter->started[0].second, style);
+    // Elsewhere on the picture nothing starts.
+    click(h.label("Image1"));
+    QCOMPARE(h.starter->started.size(), size_t(1));
+}
+
+void tst_Window::exitNo_keepsEditorAsItWas_data()
+{
+    QTest::addColumn<bool>("byCloseRequest");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("Exit Scheme Editor, No") << false << "Label3";
+    QTest::newRow("close request, No") << true << "Label3";
+    QTest::newRow("Exit Scheme Editor, question closed") << false << "";
+    QTest::newRow("close request, question closed") << true << "";
+}
+
+void tst_Window::exitNo_keepsEditorAsItWas()
+{
+    QFETCH(bool, byCloseRequest);
+    QFETCH(QString, answer);
+    Harness h;
+    h.window->show();
+    h.window->lblModifyGame_Click();
+    h.window->modifyGameOptionsPage2_Click();
+    h.window->gameOption2Value(1)->setCurrentIndex(2);
+    const EditorState before = EditorState::of(*h.window);
+
+    for (int round = 0; round < 3; ++round) {
+        ModalAnswerer answerer(answer.isEmpty() ? QStringLiteral("none") : answer);
+        if (byCloseRequest)
+            QVERIFY(!h.window->close()); // refused
+        else
+            click(h.label("Label1"));
+        QCOMPARE(answerer.captions, QStringList{"Exit Vallorn Scheme Editor?"});
+    }
+    QCOMPARE(h.endCalls, 0);
+    QVERIFY(h.window->isVisible());
+    QVERIFY(h.window->gameOption2Value(1)->isVisible());
+    QVERIFY(EditorState::of(*h.window) == before);
+}
+
+void tst_Window::exitYes_endsTheProgram_data()
+{
+    QTest::addColumn<bool>("byCloseRequest");
+    QTest::newRow("Exit Scheme Editor") << false;
+    QTest::newRow("close request") << true;
+}
+
+void tst_Window::exitYes_endsTheProgram()
+{
+    QFETCH(bool, byCloseRequest);
+    Harness h;
+    h.window->show();
+    ModalAnswerer answerer(QStringLiteral("Label2"));
+    if (byCloseRequest)
+        h.window->close();
+    else
+        click(h.label("Label1"));
+    QCOMPARE(h.endCalls, 1);
+}
+
+void tst_Window::exitQuestion_isOneWindowReused()
+{
+    Harness h;
+    h.window->show();
+    QSet<QWidget *> seen;
+    for (int round = 0; round < 3; ++round) {
+        QTimer::singleShot(0, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            seen.insert(modal);
+            if (auto *no = modal ? modal->findChild<QLabel *>("Label3") : nullptr)
+                click(no);
+        });
+        h.window->Label1_Click();
+    }
+    QCOMPARE(seen.size(), 1);
+    QVERIFY(qobject_cast<Form1 *>(*seen.begin()));
+}
+
+void tst_Window::backgroundPicture_isStretchedToItsBox()
+{
+    Harness h;
+    QLabel *image = h.label("Image1");
+    QVERIFY(image->hasScaledContents());
+    QCOMPARE(image->pixmap().size(), QSize(593, 456));
+    // It lies beneath everything else.
+    QCOMPARE(h.window->children().indexOf(image), 0);
+}
+
+QTEST_MAIN(tst_Window)
+#include "tst_window.moc"

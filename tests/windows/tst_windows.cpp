@@ -1,0 +1,486 @@
+#include "clicklabel.h"
+#include "filereport.h"
+#include "form1.h"
+#include "form5.h"
+#include "form6.h"
+#include "form7.h"
+#include "look.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kShortReport = QStringLiteral("The file could not be read.");
+const QString kLongPath = QStringLiteral(
+    "Could not save /home/somebody/Documents/Vallorn/Schemes/the-long-winter-campaign/"
+    "chapter-seven-the-siege-of-the-northern-pass.vsc: Permission denied");
+const QString kManyLines = QStringLiteral(
+    "Could not load scheme.vsc:\nline 12: unknown unit type\nline 40: missing end of map\n"
+    "line 41: missing end of file");
+
+// An exec() that no step ends returns this instead of hanging the test run.
+constexpr int kStillOpen = 99;
+
+QLabel *label(QWidget *window, const QString &name)
+{
+    return window->findChild<QLabel *>(name, Qt::FindDirectChildrenOnly);
+}
+
+int visibleWindowsOfClass(const char *className)
+{
+    int count = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->inherits(className))
+            ++count;
+    }
+    return count;
+}
+
+void showOrRaise(QWidget *window)
+{
+    if (auto *form6 = qobject_cast<Form6 *>(window))
+        form6->showOrRaise();
+    else if (auto *form7 = qobject_cast<Form7 *>(window))
+        form7->showOrRaise();
+    else
+        QFAIL("not a picture window");
+}
+
+// What a user does to a dialog: click one of its labels by object name,
+// press Esc, or close it from the window system.
+void act(QDialog *dialog, const QString &step)
+{
+    if (step == QLatin1String("Escape")) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    } else if (step == QLatin1String("close")) {
+        dialog->close();
+    } else {
+        QLabel *target = label(dialog, step);
+        QVERIFY2(target, qPrintable(step));
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    }
+}
+
+} // namespace
+
+class TstWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void windowFrame_data();
+    void windowFrame();
+    void controls_data();
+    void controls();
+    void pictures_data();
+    void pictures();
+    void dialogsCentreOnScreen_data();
+    void dialogsCentreOnScreen();
+
+    void answers_data();
+    void answers();
+    void exitQuestionCanBeAskedAgain();
+
+    void fileReportFitsMessage_data();
+    void fileReportFitsMessage();
+
+    void pictureWindowIsNeverDoubled_data();
+    void pictureWindowIsNeverDoubled();
+    void pictureWindowComesToFront_data();
+    void pictureWindowComesToFront();
+
+private:
+    std::unique_ptr<QWidget> makeWindow(const QString &which, QWidget *parent = nullptr);
+    int execThrough(QDialog *dialog, const QStringList &steps, QList<bool> *openAfterStep);
+
+    int m_endsAsked = 0;
+};
+
+void TstWindows::initTestCase()
+{
+    look::installFontSubstitutions();
+}
+
+void TstWindows::init()
+{
+    m_endsAsked = 0;
+}
+
+std::unique_ptr<QWidget> TstWindows::makeWindow(const QString &which, QWidget *parent)
+{
+    if (which == QLatin1String("Form1"))
+        return std::make_unique<Form1>([this] { ++m_endsAsked; }, parent);
+    if (which == QLatin1String("Form5"))
+        return std::make_unique<Form5>(parent);
+    if (which == QLatin1String("FileReport"))
+        return std::make_unique<FileReport>(QStringLiteral("File Load"), kShortReport, parent);
+    if (which == QLatin1String("Form6"))
+        return std::make_unique<Form6>();
+    if (which == QLatin1String("Form7"))
+        return std::make_unique<Form7>();
+    return nullptr;
+}
+
+// Runs the dialog modally and takes the steps, one per turn of its event loop.
+int TstWindows::execThrough(QDialog *dialog, const QStringList &steps, QList<bool> *openAfterStep)
+{
+    for (const QString &step : steps) {
+        QTimer::singleShot(0, dialog, [dialog, step, openAfterStep] {
+            if (!dialog->isVisible())
+                return;
+            act(dialog, step);
+            openAfterStep->append(dialog->isVisible());
+        });
+    }
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, dialog, [dialog] { dialog->done(kStillOpen); });
+    watchdog.start(5000);
+    return dialog->exec();
+}
+
+void TstWindows::windowFrame_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("clientSize");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<bool>("closeButton");
+
+    QTest::newRow("Form1") << "Form1" << "Exit Vallorn Scheme Editor?" << QSize(269, 84)
+                           << look::kBrownRed << false;
+    QTest::newRow("Form5") << "Form5" << "File Save" << QSize(207, 69) << look::kBrownRed
+                           << false;
+    QTest::newRow("FileReport") << "FileReport" << "File Load" << QSize(380, 69)
+                                << look::kBrownRed << false;
+    QTest::newRow("Form6") << "Form6" << "Wayhey! You've found Mr Dandles Sick Secret Area!"
+                           << QSize(406, 495) << look::kBrownRed << true;
+    QTest::newRow("Form7") << "Form7" << "Quen - Quite a wobbly gnat." << QSize(173, 420)
+                           << look::kWhite << true;
+}
+
+void TstWindows::windowFrame()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, caption);
+    QFETCH(QSize, clientSize);
+    QFETCH(QColor, background);
+    QFETCH(bool, closeButton);
+
+    auto w = makeWindow(window);
+    QCOMPARE(w->windowTitle(), caption);
+    QCOMPARE(w->size(), clientSize);
+    QCOMPARE(w->minimumSize(), clientSize);
+    QCOMPARE(w->maximumSize(), clientSize);
+    QVERIFY(w->autoFillBackground());
+    QCOMPARE(w->palette().color(QPalette::Window), background);
+
+    const Qt::WindowFlags flags = w->windowFlags();
+    QCOMPARE(w->windowType(), Qt::Tool);
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    QCOMPARE(flags.testFlag(Qt::WindowCloseButtonHint), closeButton);
+    // Qt adds the window menu to any window with a close button.
+    if (!closeButton)
+        QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
+}
+
+void TstWindows::controls_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("clickable");
+
+    // Pictures have no text, so their font is not looked at.
+    QTest::newRow("Form1 Image1") << "Form1" << "Image1" << QRect(8, 8, 68, 68) << "" << 0 << false;
+    QTest::newRow("Form1 Label1") << "Form1" << "Label1" << QRect(80, 16, 201, 17)
+                                  << "Do you really want to exit?" << look::kPx9_75 << false;
+    QTest::newRow("Form1 Label2") << "Form1" << "Label2" << QRect(80, 48, 81, 17) << "Yes"
+                                  << look::kPx8_25 << true;
+    QTest::newRow("Form1 Label3") << "Form1" << "Label3" << QRect(176, 48, 81, 17) << "No"
+                                  << look::kPx8_25 << true;
+    QTest::newRow("Form5 Image1") << "Form5" << "Image1" << QRect(8, 8, 34, 49) << "" << 0 << false;
+    QTest::newRow("Form5 Label1") << "Form5" << "Label1" << QRect(48, 8, 185, 17)
+                                  << "File Save Successful!" << look::kPx9_75 << false;
+    QTest::newRow("Form5 Label2") << "Form5" << "Label2" << QRect(88, 40, 105, 17) << "OK"
+                                  << look::kPx9_75 << true;
+    QTest::newRow("FileReport Image1") << "FileReport" << "Image1" << QRect(8, 8, 34, 49) << ""
+                                       << 0 << false;
+    QTest::newRow("Form6 Image1") << "Form6" << "Image1" << QRect(8, 8, 389, 481) << "" << 0
+                                  << false;
+    QTest::newRow("Form7 Image1") << "Form7" << "Image1" << QRect(0, 0, 174, 419) << "" << 0
+                                  << false;
+}
+
+void TstWindows::controls()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, object);
+    QFETCH(QRect, rect);
+    QFETCH(QString, text);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, clickable);
+
+    auto w = makeWindow(window);
+    QLabel *l = label(w.get(), object);
+    QVERIFY(l);
+    QCOMPARE(l->geometry(), rect);
+    QCOMPARE(l->text(), text);
+    QCOMPARE(qobject_cast<ClickLabel *>(l) != nullptr, clickable);
+    if (!text.isEmpty()) {
+        QCOMPARE(l->font().pixelSize(), pixelSize);
+        QVERIFY(l->font().bold());
+        QCOMPARE(l->alignment().testFlag(Qt::AlignHCenter), clickable);
+
+        // Answers wear a one-pixel frame; messages sit straight on the window.
+        const QImage shot = w->grab().toImage();
+        const QColor background = w->palette().color(QPalette::Window);
+        const QRect r = l->geometry();
+        for (const QPoint &corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+            if (!QRect(QPoint(0, 0), w->size()).contains(corner))
+                continue;
+            QCOMPARE(shot.pixelColor(corner), clickable ? look::kCommandFrame : background);
+        }
+        if (clickable)
+            QCOMPARE(shot.pixelColor(r.topLeft() + QPoint(1, 1)), background);
+    }
+}
+
+void TstWindows::pictures_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QSize>("pictureSize");
+    QTest::addColumn<bool>("stretched");
+
+    QTest::newRow("Form1") << "Form1" << ":/pictures/form1_figure.jpg" << QSize(68, 68) << false;
+    QTest::newRow("Form5") << "Form5" << ":/pictures/form5_bulb.jpg" << QSize(34, 49) << false;
+    QTest::newRow("FileReport") << "FileReport" << ":/pictures/form5_bulb.jpg" << QSize(34, 49)
+                                << false;
+    QTest::newRow("Form6") << "Form6" << ":/pictures/form6_photo.jpg" << QSize(445, 617) << true;
+    QTest::newRow("Form7") << "Form7" << ":/pictures/form7_photo.jpg" << QSize(710, 1563) << true;
+}
+
+void TstWindows::pictures()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, resource);
+    QFETCH(QSize, pictureSize);
+    QFETCH(bool, stretched);
+
+    auto w = makeWindow(window);
+    QLabel *image1 = label(w.get(), QStringLiteral("Image1"));
+    QVERIFY(image1);
+    QCOMPARE(image1->hasScaledContents(), stretched);
+    if (!QFile::exists(resource))
+        QSKIP("the picture is not built into this binary");
+    QCOMPARE(image1->pixmap().size(), pictureSize);
+}
+
+void TstWindows::dialogsCentreOnScreen_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Form1") << "Form1";
+    QTest::newRow("Form5") << "Form5";
+    QTest::newRow("FileReport") << "FileReport";
+}
+
+void TstWindows::dialogsCentreOnScreen()
+{
+    QFETCH(QString, window);
+
+    // A main window tucked in a corner: QDialog on its own would sit over it.
+    QWidget mainWindow;
+    mainWindow.setGeometry(0, 0, 120, 90);
+    mainWindow.show();
+
+    auto w = makeWindow(window, &mainWindow);
+    const QPoint screenCentre = mainWindow.screen()->availableGeometry().center();
+    for (int shown = 0; shown < 2; ++shown) {
+        w->show();
+        const QPoint offCentre = w->frameGeometry().center() - screenCentre;
+        QVERIFY2(offCentre.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("off by %1,%2").arg(offCentre.x()).arg(offCentre.y())));
+        w->hide();
+        w->move(0, 0);
+    }
+}
+
+void TstWindows::answers_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("endsAsked");
+
+    const QStringList clicksOnMessage{"Label1", "Image1"};
+
+    QTest::newRow("Form1 Yes") << "Form1" << QStringList{"Label2"} << int(QDialog::Accepted) << 1;
+    QTest::newRow("Form1 No") << "Form1" << QStringList{"Label3"} << int(QDialog::Rejected) << 0;
+    QTest::newRow("Form1 Esc") << "Form1" << QStringList{"Escape"} << int(QDialog::Rejected) << 0;
+    QTest::newRow("Form1 close") << "Form1" << QStringList{"close"} << int(QDialog::Rejected) << 0;
+    QTest::newRow("Form1 message and picture ignore clicks")
+        << "Form1" << clicksOnMessage + QStringList{"Label3"} << int(QDialog::Rejected) << 0;
+
+    for (const char *window : {"Form5", "FileReport"}) {
+        const QString w = QLatin1String(window);
+        QTest::addRow("%s OK", window) << w << QStringList{"Label2"} << int(QDialog::Accepted) << 0;
+        QTest::addRow("%s Esc", window) << w << QStringList{"Escape"} << int(QDialog::Accepted) << 0;
+        QTest::addRow("%s close", window) << w << QStringList{"close"} << int(QDialog::Accepted) << 0;
+        QTest::addRow("%s message and picture ignore clicks", window)
+            << w << clicksOnMessage + QStringList{"Label2"} << int(QDialog::Accepted) << 0;
+    }
+}
+
+void TstWindows::answers()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, steps);
+    QFETCH(int, result);
+    QFETCH(int, endsAsked);
+
+    auto w = makeWindow(window);
+    auto *dialog = qobject_cast<QDialog *>(w.get());
+    QList<bool> openAfterStep;
+    QCOMPARE(execThrough(dialog, steps, &openAfterStep), result);
+
+    // Only the last step may end the dialog.
+    QList<bool> expectedOpen(steps.size(), true);
+    expectedOpen.last() = false;
+    QCOMPARE(openAfterStep, expectedOpen);
+    QVERIFY(dialog->isHidden());
+    QCOMPARE(m_endsAsked, endsAsked);
+}
+
+void TstWindows::exitQuestionCanBeAskedAgain()
+{
+    Form1 form1([this] { ++m_endsAsked; });
+    QList<bool> openAfterStep;
+
+    QCOMPARE(execThrough(&form1, {"Label3"}, &openAfterStep), int(QDialog::Rejected));
+    QCOMPARE(execThrough(&form1, {"Escape"}, &openAfterStep), int(QDialog::Rejected));
+    QCOMPARE(m_endsAsked, 0);
+    QCOMPARE(execThrough(&form1, {"Label2"}, &openAfterStep), int(QDialog::Accepted));
+    QCOMPARE(m_endsAsked, 1);
+    QCOMPARE(execThrough(&form1, {"Label3"}, &openAfterStep), int(QDialog::Rejected));
+    QCOMPARE(m_endsAsked, 1);
+    QCOMPARE(openAfterStep, QList<bool>(4, false));
+}
+
+void TstWindows::fileReportFitsMessage_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("grows");
+
+    QTest::newRow("one line") << kShortReport << false;
+    QTest::newRow("long path") << kLongPath << true;
+    QTest::newRow("several lines") << kManyLines << true;
+    QTest::newRow("markup stays text") << QStringLiteral("Could not open <b>a&b</b>.vsc") << false;
+}
+
+void TstWindows::fileReportFitsMessage()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, grows);
+
+    FileReport report(QStringLiteral("File Save"), message);
+    QCOMPARE(report.accessibleDescription(), message);
+    QCOMPARE(report.height() > 69, grows);
+    QVERIFY(report.height() >= 69);
+    QCOMPARE(report.minimumSize(), report.maximumSize());
+
+    QLabel *text = label(&report, QStringLiteral("Label1"));
+    QLabel *ok = label(&report, QStringLiteral("Label2"));
+    QLabel *image1 = label(&report, QStringLiteral("Image1"));
+    QVERIFY(text && ok && image1);
+    QVERIFY(text->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    QVERIFY(text->font().bold());
+
+    // The whole message is on show: right of the picture, inside the window,
+    // no line cut off at the side or the bottom, and the answer beneath it.
+    QVERIFY(text->geometry().left() > image1->geometry().right());
+    QVERIFY(text->geometry().right() < report.width());
+    const QRect needed = QFontMetrics(text->font())
+                             .boundingRect(QRect(0, 0, text->width(), 10000), Qt::TextWordWrap,
+                                           message);
+    QVERIFY2(needed.width() <= text->width(), qPrintable(QString::number(needed.width())));
+    QVERIFY(needed.height() <= text->height());
+    QVERIFY(ok->geometry().top() > text->geometry().bottom());
+    QVERIFY(!ok->geometry().intersects(image1->geometry()));
+    QVERIFY(ok->geometry().bottom() < report.height());
+    QVERIFY(qAbs(ok->geometry().center().x() - text->geometry().center().x()) <= 1);
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+}
+
+void TstWindows::pictureWindowIsNeverDoubled_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Form6") << "Form6";
+    QTest::newRow("Form7") << "Form7";
+}
+
+void TstWindows::pictureWindowIsNeverDoubled()
+{
+    QFETCH(QString, window);
+    const QByteArray className = window.toLatin1();
+
+    auto w = makeWindow(window);
+    QVERIFY(w->parent() == nullptr);
+    QCOMPARE(visibleWindowsOfClass(className), 0);
+    showOrRaise(w.get());
+    showOrRaise(w.get());
+    QCOMPARE(visibleWindowsOfClass(className), 1);
+    QVERIFY(w->isVisible());
+
+    // The close button only hides it; the same window comes back.
+    QVERIFY(w->close());
+    QVERIFY(w->isHidden());
+    QCOMPARE(visibleWindowsOfClass(className), 0);
+    showOrRaise(w.get());
+    QVERIFY(w->isVisible());
+    QCOMPARE(visibleWindowsOfClass(className), 1);
+}
+
+void TstWindows::pictureWindowComesToFront_data()
+{
+    pictureWindowIsNeverDoubled_data();
+}
+
+void TstWindows::pictureWindowComesToFront()
+{
+    QFETCH(QString, window);
+
+    auto w = makeWindow(window);
+    showOrRaise(w.get());
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+
+    showOrRaise(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QCOMPARE(QApplication::activeWindow(), w.get());
+}
+
+QTEST_MAIN(TstWindows)
+
+#include "tst_windows.moc"

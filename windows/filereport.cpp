@@ -1,0 +1,85 @@
+#include "filereport.h"
+
+#include "clicklabel.h"
+#include "look.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <algorithm>
+
+namespace {
+constexpr int kClientWidth = 380;
+constexpr int kMargin = 8;
+constexpr int kTextLeft = 48;
+constexpr int kTextWidth = kClientWidth - kTextLeft - kMargin;
+constexpr int kLineHeight = 17;
+constexpr int kAnswerWidth = 105;
+constexpr int kAnswerGap = 15;
+constexpr int kBottomMargin = 12;
+// Where the save report puts its answer: a one-line report looks just like it.
+constexpr int kLowestAnswerTop = 40;
+}
+
+FileReport::FileReport(const QString &caption, const QString &message, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setWindowTitle(caption);
+    setAccessibleDescription(message);
+    look::setBackground(this, look::kBrownRed);
+
+    // Made first so that it stays beneath the labels.
+    auto *image1 = new QLabel(this);
+    image1->setObjectName(QStringLiteral("Image1"));
+    image1->setGeometry(kMargin, kMargin, 34, 49);
+    image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    image1->setPixmap(QPixmap(QStringLiteral(":/pictures/form5_bulb.jpg")));
+
+    auto *label1 = new QLabel(this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    look::makeMessage(label1, look::sansSerif(look::kPx9_75, true));
+    // Paths may hold '<' or '&'; never let them turn into markup.
+    label1->setTextFormat(Qt::PlainText);
+    label1->setText(message);
+    label1->setWordWrap(true);
+    label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // So that a path can be copied out of the report.
+    label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label1->ensurePolished();
+    const int textHeight = std::max(kLineHeight, label1->heightForWidth(kTextWidth));
+    label1->setGeometry(kTextLeft, kMargin, kTextWidth, textHeight);
+
+    const int answerTop = std::max(kLowestAnswerTop, kMargin + textHeight + kAnswerGap);
+    auto *label2 = new ClickLabel(tr("OK"), this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    label2->setGeometry(kTextLeft + (kTextWidth - kAnswerWidth) / 2, answerTop, kAnswerWidth,
+                        kLineHeight);
+    look::makeCommand(label2, look::sansSerif(look::kPx9_75, true));
+    connect(label2, &ClickLabel::clicked, this, &FileReport::Label2_Click);
+
+    setFixedSize(kClientWidth, answerTop + kLineHeight + kBottomMargin);
+}
+
+void FileReport::Label2_Click()
+{
+    accept();
+}
+
+void FileReport::reject()
+{
+    // There is only one answer: Esc or closing the window is "OK" as well.
+    accept();
+}
+
+void FileReport::showEvent(QShowEvent *event)
+{
+    // Centre on the screen, not over the main window as QDialog would.
+    QScreen *s = parentWidget() ? parentWidget()->screen() : screen();
+    if (s) {
+        const QRect frame = frameGeometry();
+        move(s->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
+    }
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,68 @@
+#include "form1.h"
+
+#include "clicklabel.h"
+#include "look.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QShowEvent>
+
+Form1::Form1(std::function<void()> endProgram, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_endProgram(std::move(endProgram))
+{
+    setWindowTitle(tr("Exit Vallorn Scheme Editor?"));
+    setFixedSize(269, 84);
+    look::setBackground(this, look::kBrownRed);
+
+    // Made first so that it stays beneath the labels.
+    auto *image1 = new QLabel(this);
+    image1->setObjectName(QStringLiteral("Image1"));
+    image1->setGeometry(8, 8, 68, 68);
+    image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    image1->setPixmap(QPixmap(QStringLiteral(":/pictures/form1_figure.jpg")));
+
+    auto *label1 = new QLabel(tr("Do you really want to exit?"), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->setGeometry(80, 16, 201, 17);
+    look::makeMessage(label1, look::arial(look::kPx9_75, true));
+
+    auto *label2 = new ClickLabel(tr("Yes"), this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    label2->setGeometry(80, 48, 81, 17);
+    look::makeCommand(label2, look::arial(look::kPx8_25, true));
+    connect(label2, &ClickLabel::clicked, this, &Form1::Label2_Click);
+
+    auto *label3 = new ClickLabel(tr("No"), this);
+    label3->setObjectName(QStringLiteral("Label3"));
+    label3->setGeometry(176, 48, 81, 17);
+    look::makeCommand(label3, look::arial(look::kPx8_25, true));
+    connect(label3, &ClickLabel::clicked, this, &Form1::Label3_Click);
+}
+
+void Form1::Label2_Click()
+{
+    if (m_endProgram)
+        m_endProgram();
+    // Only reached when the end action hands control back (as the tests do).
+    done(QDialog::Accepted);
+}
+
+void Form1::Label3_Click()
+{
+    // Esc and the window system's close both come through reject() too,
+    // so every other way out means "No".
+    reject();
+}
+
+void Form1::showEvent(QShowEvent *event)
+{
+    // Centre on the screen, not over the main window as QDialog would.
+    QScreen *s = parentWidget() ? parentWidget()->screen() : screen();
+    if (s) {
+        const QRect frame = frameGeometry();
+        move(s->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
+    }
+    QDialog::showEvent(event);
+}

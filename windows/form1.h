@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QShowEvent;
+
+// The exit question. The main window keeps one and asks it again each time.
+class Form1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit Form1(std::function<void()> endProgram, QWidget *parent = nullptr);
+
+public slots:
+    void Label2_Click();
+    void Label3_Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    std::function<void()> m_endProgram;
+};

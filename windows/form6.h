@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QWidget>
+
+// A hidden picture window. The main window keeps the one object and shows it
+// again whenever the secret is found again.
+class Form6 : public QWidget {
+    Q_OBJECT
+public:
+    Form6();
+
+public slots:
+    void showOrRaise();
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+class QLabel;
+
+// The shared look of the editor's windows: colours, fonts by pixel size, and
+// the two kinds of label (framed commands and plain white captions).
+namespace look {
+
+inline const QColor kWhite(255, 255, 255);
+inline const QColor kBrownRed(128, 64, 64);
+inline const QColor kCommandFrame(0, 0, 0);
+
+// Point sizes of the original layout at 96 dpi, as pixel sizes.
+constexpr int kPx8_25 = 11;
+constexpr int kPx9 = 12;
+constexpr int kPx9_75 = 13;
+
+// "Arial" and "MS Sans Serif" both resolve to Liberation Sans.
+void installFontSubstitutions();
+
+QFont arial(int pixelSize, bool bold);
+QFont sansSerif(int pixelSize, bool bold);
+
+void setTextColour(QWidget *w, const QColor &c);
+void setBackground(QWidget *w, const QColor &c);
+
+// White centred text in a flat one-pixel frame over a transparent background.
+void makeCommand(QLabel *label, const QFont &font);
+// White left-aligned text, no frame, transparent background.
+void makeMessage(QLabel *label, const QFont &font);
+
+} // namespace look
