@@ -7,7 +7,7 @@ VALLORN_PACKAGES=(
     qt6-base-dev libgl-dev
     googletest libgtest-dev
     fonts-liberation
-    xvfb xdotool x11-utils xauth
+    xvfb xdotool x11-utils xauth libx11-dev
 )
 
 vallorn_missing_packages() {
