@@ -8,6 +8,9 @@ VALLORN_PACKAGES=(
     googletest libgtest-dev
     fonts-liberation
     xvfb xdotool x11-utils xauth libx11-dev
+    clang libclang-rt-14-dev
+    libbenchmark-dev
+    desktop-file-utils appstream dpkg-dev
 )
 
 vallorn_missing_packages() {
