@@ -126,11 +126,14 @@ Result save(const QString &path, const scheme::SchemeOptions &options,
     const QString target = saveTarget(path);
 
     std::vector<std::uint8_t> image;
+    struct stat oldStat {};
+    bool replacing = false;
     const QFileInfo info(target);
     if (info.exists() || info.isSymLink()) {
         const Result old = readRegular(target, 0, image);
         if (!old.ok)
             return old;
+        replacing = ::stat(QFile::encodeName(target).constData(), &oldStat) == 0;
     } else if (!info.absoluteDir().exists()) {
         return failure(QStringLiteral("The folder %1 does not exist.")
                            .arg(QDir::toNativeSeparators(info.absolutePath())));
@@ -144,10 +147,22 @@ Result save(const QString &path, const scheme::SchemeOptions &options,
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return failure(file.errorString());
+    if (replacing) {
+        // The new inode takes the old file's place: give it the old owner and
+        // mode. Only root may give a file away; anyone else keeps their own.
+        if (::fchown(file.handle(), oldStat.st_uid, oldStat.st_gid) != 0)
+            (void)::fchown(file.handle(), static_cast<uid_t>(-1), oldStat.st_gid);
+        (void)::fchmod(file.handle(), oldStat.st_mode & 07777);
+    }
     const qint64 size = static_cast<qint64>(image.size());
-    // commit() alone can report success after a failed final flush: check each step.
-    if (file.write(reinterpret_cast<const char *>(image.data()), size) != size || !file.flush()) {
-        const QString reason = file.errorString();
+    // commit() alone can report success after a failed final flush: check each step,
+    // and sync the data before the rename makes it the file.
+    QString reason;
+    if (file.write(reinterpret_cast<const char *>(image.data()), size) != size || !file.flush())
+        reason = file.errorString();
+    else if (::fsync(file.handle()) != 0)
+        reason = systemReason(errno);
+    if (!reason.isEmpty()) {
         file.cancelWriting();
         file.commit();
         return failure(QStringLiteral("It could not be written: ") + reason);
