@@ -96,6 +96,7 @@ private:
 
     // Exit and links.
     void askToExit();
+    void describeLinks();
     void startLink(int area);
 
     // File commands.

@@ -1,5 +1,6 @@
 #include "frmmain.h"
 
+#include <clicklabel.h>
 #include <form1.h>
 
 #include <QCloseEvent>
@@ -47,6 +48,18 @@ void frmMain::closeEvent(QCloseEvent *event)
 {
     askToExit();
     event->ignore(); // only "Yes" ends the program
+}
+
+// The link areas show nothing of their own: say where each one leads, for
+// the mouse pointer and for screen readers.
+void frmMain::describeLinks()
+{
+    ClickLabel *areas[] = {Label2, Label3, Label4, Label5};
+    for (int i = 0; i < 4; ++i) {
+        const QString target = QString::fromLatin1(kLinks[i].command).section(QLatin1Char(' '), 1);
+        areas[i]->setToolTip(target);
+        areas[i]->setAccessibleName(target);
+    }
 }
 
 void frmMain::startLink(int area)

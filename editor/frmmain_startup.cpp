@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QScreen>
+#include <QShortcut>
 
 using scheme::ControlArray;
 using scheme::OptionCatalogue;
@@ -87,6 +88,7 @@ frmMain::frmMain(const Seams &seams, QWidget *parent)
     placeControls();
     setFocusOrder();
     connectHandlers();
+    describeLinks();
     Form_Load();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -226,6 +228,12 @@ void frmMain::connectHandlers()
     connect(Label3, &ClickLabel::clicked, this, &frmMain::Label3_Click);
     connect(Label4, &ClickLabel::clicked, this, &frmMain::Label4_Click);
     connect(Label5, &ClickLabel::clicked, this, &frmMain::Label5_Click);
+
+    // The file commands are labels, out of the tab order; give the keyboard a way in.
+    auto *open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, &frmMain::lblLoadScheme_Click);
+    auto *save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this, &frmMain::lblSaveScheme_Click);
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)

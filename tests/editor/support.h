@@ -18,7 +18,7 @@
 // Pre-answered seams, so that no test opens a real dialog, settings file or browser.
 class FakeFileDialog : public FileDialog {
 public:
-    std::deque<std::optional<QString>> answers;
+    std::deque<QString> answers; // a null string, or none left, is a cancel
     std::vector<FileDialogSetup> asked;
 
     std::optional<QString> choosePath(const FileDialogSetup &setup) override
@@ -26,8 +26,10 @@ public:
         asked.push_back(setup);
         if (answers.empty())
             return std::nullopt;
-        std::optional<QString> answer = answers.front();
+        const QString answer = answers.front();
         answers.pop_front();
+        if (answer.isNull())
+            return std::nullopt;
         return answer;
     }
 };

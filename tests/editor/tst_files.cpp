@@ -97,6 +97,7 @@ private slots:
     void dialogs_getTitleFilterAndStoredFolder();
     void hiddenPhrases_showPictureWindowsInsteadOfLoading();
     void cancel_changesNothing();
+    void keyboardShortcuts_openTheFileCommands();
 
 private:
     QTemporaryDir m_dir;
@@ -439,6 +440,19 @@ void tst_Files::cancel_changesNothing()
     QVERIFY(EditorState::of(*h.window) == before);
     QCOMPARE(h.settings->writes, 0);
     QCOMPARE(leftovers(m_dir.path(), {}), files);
+}
+
+void tst_Files::keyboardShortcuts_openTheFileCommands()
+{
+    Harness h;
+    h.window->show();
+    QApplication::setActiveWindow(h.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    QTest::keyClick(h.window.get(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(h.window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(h.dialog->asked.size(), size_t(2));
+    QCOMPARE(h.dialog->asked[0].mode, FileDialogSetup::Mode::Open);
+    QCOMPARE(h.dialog->asked[1].mode, FileDialogSetup::Mode::Save);
 }
 
 QTEST_MAIN(tst_Files)

@@ -138,6 +138,7 @@ void tst_Window::linkAreas_startTheirCommands()
     QLabel *area = h.label(name);
     QVERIFY(area);
     QVERIFY(area->text().isEmpty());
+    QCOMPARE(area->toolTip(), command.section(' ', 1));
     click(area);
     QCOMPARE(h.starter->started.size(), size_t(1));
     QCOMPARE(h.starter->started[0].first, command);
