@@ -125,7 +125,11 @@ void tst_Weapons::movingThroughWeapons_leavesTableUnchanged()
             QTest::keyClick(list, Qt::Key_Up);
         QCOMPARE(list->currentRow(), 0);
     } else {
-        for (int row : {5, 0, 43, 1, 20, 21, 2, 0}) {
+        QList<int> rows;
+        for (int row = 0; row < 44; ++row)
+            rows << (row * 17) % 44; // every weapon once, in a jumping order
+        rows << 0;
+        for (int row : rows) {
             list->scrollToItem(list->item(row));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               list->visualItemRect(list->item(row)).center());
