@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree and checks its control fields
+# and contents.
+# Usage: check-deb.sh CPACK BUILD_DIR OUT_DIR VERSION DPKG_DEB
+set -uo pipefail
+
+cpack_cmd=$1 build=$2 out=$3 version=$4 dpkg_deb=$5
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+rm -rf "$out"
+"$cpack_cmd" --config "$build/CPackConfig.cmake" -G DEB -B "$out" || { echo "FAIL: cpack" >&2; exit 1; }
+
+shopt -s nullglob
+debs=("$out"/*.deb)
+[ "${#debs[@]}" -eq 1 ] || { echo "FAIL: expected one .deb in $out, found ${#debs[@]}" >&2; exit 1; }
+deb=${debs[0]}
+"$dpkg_deb" --info "$deb"
+
+field() { "$dpkg_deb" --field "$deb" "$1"; }
+[ "$(field Package)" = "vallorn-scheme-editor" ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', expected $version"
+[ "$(field Section)" = "utils" ] || fail "Section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
+
+# Qt and the C++ runtime come from dpkg-shlibdeps; the font is named by hand.
+depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
+for pkg in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6; do
+    grep -qx "$pkg" <<<"$depends" || fail "Depends lacks $pkg: $(field Depends)"
+done
+
+contents=$("$dpkg_deb" --contents "$deb" | awk '{ print $6 }')
+for path in ./usr/bin/vallorn-scheme-editor \
+            ./usr/share/applications/vallorn-scheme-editor.desktop \
+            ./usr/share/metainfo/org.example.vallorn.SchemeEditor.metainfo.xml \
+            ./usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/vallorn-scheme-editor.png; do
+    grep -qx "$path" <<<"$contents" || fail "package lacks $path"
+done
+mode=$("$dpkg_deb" --contents "$deb" | awk '$6 == "./usr/bin/vallorn-scheme-editor" { print $1 }')
+[ "$mode" = "-rwxr-xr-x" ] || fail "the program has mode '$mode'"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "package check passed: $deb"

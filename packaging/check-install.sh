@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Installs the build tree into a scratch prefix and checks what a desktop
+# needs to find, show and start the editor.
+# Usage: check-install.sh CMAKE BUILD_DIR PREFIX VERSION DESKTOP_FILE_VALIDATE APPSTREAMCLI
+set -uo pipefail
+
+cmake_cmd=$1 build=$2 prefix=$3 version=$4 dfv=$5 ascli=$6
+sizes=(16 22 24 32 48 64 128 256)
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+rm -rf "$prefix"
+"$cmake_cmd" --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
+
+bin="$prefix/bin/vallorn-scheme-editor"
+desktop="$prefix/share/applications/vallorn-scheme-editor.desktop"
+if [ ! -f "$bin" ] || [ ! -x "$bin" ]; then fail "no executable $bin"; fi
+[ -f "$desktop" ] || { fail "no $desktop"; exit 1; }
+
+entry() { sed -n "s/^$1=//p" "$desktop"; }
+exec_line=$(entry Exec)
+# The editor ignores its arguments: a field code would promise files it never opens.
+[ "$exec_line" = "vallorn-scheme-editor" ] || fail "Exec is '$exec_line', expected the bare program name"
+[ "$(entry Terminal)" = "false" ] || fail "Terminal is not false"
+[ "$(entry Type)" = "Application" ] || fail "Type is not Application"
+icon=$(entry Icon)
+[ "$icon" = "vallorn-scheme-editor" ] || fail "Icon is '$icon'"
+"$dfv" "$desktop" || fail "desktop-file-validate rejects the installed desktop file"
+
+# Big-endian 32-bit integer at a byte offset.
+be32() { od -An -tu1 -j "$2" -N4 "$1" | awk '{ print (($1 * 256 + $2) * 256 + $3) * 256 + $4 }'; }
+for size in "${sizes[@]}"; do
+    png="$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png"
+    if [ ! -f "$png" ]; then
+        fail "no icon $png"
+        continue
+    fi
+    [ "$(od -An -tx1 -N8 "$png" | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "$png is not a PNG"
+    w=$(be32 "$png" 16) h=$(be32 "$png" 20)
+    if [ "$w" != "$size" ] || [ "$h" != "$size" ]; then
+        fail "$png is ${w}x${h}, expected ${size}x${size}"
+    fi
+done
+
+shopt -s nullglob
+metainfos=("$prefix"/share/metainfo/*.metainfo.xml)
+if [ "${#metainfos[@]}" -ne 1 ]; then
+    fail "expected one metainfo file, found ${#metainfos[@]}"
+else
+    metainfo=${metainfos[0]}
+    id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
+    [ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fail "metainfo file name does not match its id '$id'"
+    launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+    [ "$launchable" = "$(basename "$desktop")" ] || fail "metainfo launches '$launchable'"
+    grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
+    "$ascli" validate-tree --no-net "$prefix" || fail "appstreamcli validate-tree rejects the installed tree"
+fi
+
+# Anything else installed (a library, headers, a test) does not belong in the package.
+expected=$( {
+    echo "bin/vallorn-scheme-editor"
+    echo "share/applications/vallorn-scheme-editor.desktop"
+    [ -n "${metainfo:-}" ] && echo "share/metainfo/$(basename "$metainfo")"
+    for size in "${sizes[@]}"; do echo "share/icons/hicolor/${size}x${size}/apps/vallorn-scheme-editor.png"; done
+} | sort)
+actual=$(cd "$prefix" && find . -type f -o -type l | sed 's:^\./::' | sort)
+if [ "$expected" != "$actual" ]; then
+    fail "installed files differ from the expected list:"
+    diff <(echo "$expected") <(echo "$actual") >&2
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "install check passed: $prefix"
