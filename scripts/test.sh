@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test headless.
+# Installs what is missing, builds everything and runs every test headless; then
+# runs the tests again under ASan and UBSan, and the fuzz targets (scripts/fuzz.sh).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -9,3 +10,27 @@ vallorn_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALLORN_BUILD_TESTS=O
 
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# The later stages both run even when one fails, so one CI run reports both.
+failed=()
+
+# Sanitizer build of the whole suite. The end-to-end tests are left out: they
+# drive the real binary under Xvfb and are covered by the run above.
+asan="$VALLORN_ROOT/build/asan"
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$VALLORN_ROOT/tests/fuzz/lsan.supp:print_suppressions=0"
+if ! { vallorn_build "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALLORN_BUILD_TESTS=ON -DVALLORN_SANITIZE=ON &&
+    ctest --test-dir "$asan" --output-on-failure --parallel "$(nproc)" --timeout 900 -LE e2e; }; then
+    failed+=("sanitizer tests")
+fi
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+
+if ! "$VALLORN_ROOT/scripts/fuzz.sh"; then
+    failed+=("fuzzing")
+fi
+
+if [ "${#failed[@]}" -gt 0 ]; then
+    echo "Failed: ${failed[*]}" >&2
+    exit 1
+fi
