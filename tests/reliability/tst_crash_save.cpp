@@ -1,0 +1,189 @@
+#include "saverstate.h"
+#include "schemes.h"
+#include "spawn.h"
+
+#include <schemefile.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <random>
+#include <sys/mman.h>
+
+using reliability::Bytes;
+
+namespace {
+
+constexpr int kKills = 250;
+constexpr int kMaxDelayMicroseconds = 20000;
+
+Bytes readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = f.readAll();
+    return Bytes(data.begin(), data.end());
+}
+
+bool writeAll(const QString &path, const Bytes &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly)
+        && f.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size());
+}
+
+QString firstDifference(const Bytes &got, const Bytes &want)
+{
+    const size_t n = std::min(got.size(), want.size());
+    for (size_t i = 0; i < n; ++i)
+        if (got[i] != want[i])
+            return QStringLiteral("position %1").arg(i + 1);
+    return QStringLiteral("length %1 instead of %2").arg(got.size()).arg(want.size());
+}
+
+enum class OpenFile { None, Old, Temporary };
+
+// What the saver has open in the folder, looked up just before the kill: the
+// old file (reading it), or a temporary (writing the new one). The saver runs
+// on while we look, so this is a close sample, not an exact one.
+OpenFile openFileIn(pid_t pid, const QString &folder, const QString &target)
+{
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    OpenFile found = OpenFile::None;
+    for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString link = QFile::symLinkTarget(fds + '/' + fd);
+        if (!link.startsWith(folder + '/'))
+            continue;
+        if (link != target)
+            return OpenFile::Temporary;
+        found = OpenFile::Old;
+    }
+    return found;
+}
+
+QStringList othersIn(const QString &folder, const QString &keep)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.removeAll(keep);
+    return names;
+}
+
+} // namespace
+
+class tst_CrashSave : public QObject {
+    Q_OBJECT
+private slots:
+    void sigkillDuringSaves_leavesWholeOldOrWholeNew();
+};
+
+// The saver alternates A and B over one file; whenever it dies, the file must be
+// all of one of them.
+void tst_CrashSave::sigkillDuringSaves_leavesWholeOldOrWholeNew()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkdir("schemes"));
+    const QString folder = root.filePath("schemes");
+    const QString file = folder + "/churn.wsc";
+    const QString statePath = root.filePath("saver.state");
+
+    const scheme::Scheme a = reliability::variedScheme(reliability::kSaltA);
+    const scheme::Scheme b = reliability::variedScheme(reliability::kSaltB);
+    const Bytes old = reliability::oldFilePattern();
+    const Bytes bytesA = reliability::laidOver(a, old), bytesB = reliability::laidOver(b, old);
+    QVERIFY(bytesA != bytesB);
+    QVERIFY(writeAll(file, bytesA));
+
+    QVERIFY(writeAll(statePath, Bytes(4096, 0)));
+    QFile stateFile(statePath);
+    QVERIFY(stateFile.open(QIODevice::ReadWrite));
+    void *mapped = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, stateFile.handle(), 0);
+    QVERIFY(mapped != MAP_FAILED);
+    auto *state = static_cast<volatile SaverState *>(mapped);
+
+    std::mt19937 random(0x5c4e3e);
+    std::uniform_int_distribution<int> delay(0, kMaxDelayMicroseconds);
+    bool fileIsA = true;
+    int killedInSave = 0, killsLeavingFiles = 0, tempOpen = 0, oldOpen = 0, flips = 0;
+    quint64 saves = 0;
+    QSet<QString> leftovers;
+    QElapsedTimer timer;
+    timer.start();
+
+    for (int kill = 1; kill <= kKills; ++kill) {
+        state->started = 0;
+        state->inSave = 0;
+        state->saves = 0;
+        const pid_t pid = reliability::spawnSaver({"loop", file, statePath, fileIsA ? "B" : "A"});
+        QVERIFY(pid > 0);
+        QElapsedTimer wait;
+        wait.start();
+        while (!state->started && wait.elapsed() < 10000 && ::waitpid(pid, nullptr, WNOHANG) == 0)
+            ::usleep(100);
+        if (!state->started) {
+            ::kill(pid, SIGKILL); // never leave a saver running behind a failed test
+            reliability::waitFor(pid);
+            QFAIL("the saver did not start");
+        }
+        ::usleep(useconds_t(delay(random)));
+        const OpenFile open = openFileIn(pid, folder, file);
+        ::kill(pid, SIGKILL);
+        tempOpen += open == OpenFile::Temporary ? 1 : 0;
+        oldOpen += open == OpenFile::Old ? 1 : 0;
+        const int status = reliability::waitFor(pid);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+                 qPrintable(QStringLiteral("kill %1: the saver ended on its own, status %2").arg(kill).arg(status)));
+
+        killedInSave += state->inSave ? 1 : 0;
+        saves += state->saves;
+        for (const QString &name : othersIn(folder, "churn.wsc")) {
+            if (leftovers.contains(name))
+                continue;
+            leftovers.insert(name);
+            ++killsLeavingFiles;
+            const Bytes left = readAll(folder + '/' + name);
+            qInfo("kill %d left %s behind: %s", kill, qPrintable(name),
+                  left == bytesA ? "a whole copy of A" : left == bytesB ? "a whole copy of B" : "partial bytes");
+        }
+
+        const Bytes now = readAll(file);
+        if (now == bytesA || now == bytesB) {
+            flips += (now == bytesA) != fileIsA ? 1 : 0;
+            fileIsA = now == bytesA;
+        } else {
+            QFAIL(qPrintable(QStringLiteral("kill %1 (%2 a save) left %3 bytes, neither A (%4) nor B (%5)")
+                                 .arg(kill)
+                                 .arg(state->inSave ? "inside" : "outside")
+                                 .arg(now.size())
+                                 .arg(firstDifference(now, bytesA), firstDifference(now, bytesB))));
+        }
+    }
+    ::munmap(mapped, 4096);
+
+    QStringList leftoverNames = leftovers.values();
+    leftoverNames.sort();
+    qInfo("%d kills in %lld ms: %d inside a save (%d with the temporary open, %d reading the old file), "
+          "%d that left a new file behind, %llu saves completed, %d changes of the file seen; left in the folder: %s",
+          kKills, timer.elapsed(), killedInSave, tempOpen, oldOpen, killsLeavingFiles, saves, flips,
+          leftoverNames.isEmpty() ? "nothing" : qPrintable(leftoverNames.join(", ")));
+    // Unless kills land mid-save and the file really changes hands, this proves nothing.
+    QVERIFY2(killedInSave >= kKills / 10, qPrintable(QString::number(killedInSave)));
+    QVERIFY2(flips >= 10, qPrintable(QString::number(flips)));
+
+    // Whatever the kills left behind, the next save goes through and lands whole.
+    const scheme::Scheme &next = fileIsA ? b : a;
+    const schemefile::Result r = schemefile::save(file, next.options, next.weapons);
+    QVERIFY2(r.ok, qPrintable(r.reason));
+    QCOMPARE(readAll(file), fileIsA ? bytesB : bytesA);
+    QStringList after = othersIn(folder, "churn.wsc");
+    after.sort();
+    QCOMPARE(after, leftoverNames);
+}
+
+QTEST_GUILESS_MAIN(tst_CrashSave)
+#include "tst_crash_save.moc"
