@@ -15,8 +15,12 @@
 namespace schemefile {
 namespace {
 
-Result failure(const QString &reason)
+// Reasons are shown as sentences, whatever their source.
+Result failure(QString reason)
 {
+    reason = reason.trimmed();
+    if (!reason.isEmpty() && !reason.endsWith(QLatin1Char('.')))
+        reason += QLatin1Char('.');
     return {false, reason};
 }
 
@@ -31,6 +35,9 @@ QString systemReason(int error)
     case ENOSPC: return QStringLiteral("The disk is full.");
     case EFBIG: return QStringLiteral("The file has grown past the size this system allows.");
     case EROFS: return QStringLiteral("The disk is read-only.");
+    case ENXIO: return QStringLiteral("This is not a regular file (it is a device, pipe or socket).");
+    case ENOTDIR: return QStringLiteral("A part of the path is not a folder.");
+    case ENAMETOOLONG: return QStringLiteral("The file name is too long.");
     default: return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
     }
 }
@@ -58,6 +65,10 @@ private:
 Result readRegular(const QString &path, std::size_t maxBytes, std::vector<std::uint8_t> &bytes)
 {
     const QByteArray native = QFile::encodeName(path);
+    // A socket cannot be opened at all; say what it is rather than why open failed.
+    struct stat before {};
+    if (::stat(native.constData(), &before) == 0 && !S_ISREG(before.st_mode))
+        return failure(notRegularReason(before.st_mode));
     // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat then refuses it.
     Fd fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0)
@@ -85,6 +96,23 @@ Result readRegular(const QString &path, std::size_t maxBytes, std::vector<std::u
     }
     bytes.resize(got);
     return {};
+}
+
+bool writeAll(int fd, const std::vector<std::uint8_t> &bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 // The file a save really writes: a symlink's final target, so that the link stays.
@@ -154,12 +182,12 @@ Result save(const QString &path, const scheme::SchemeOptions &options,
             (void)::fchown(file.handle(), static_cast<uid_t>(-1), oldStat.st_gid);
         (void)::fchmod(file.handle(), oldStat.st_mode & 07777);
     }
-    const qint64 size = static_cast<qint64>(image.size());
-    // commit() alone can report success after a failed final flush: check each step,
-    // and sync the data before the rename makes it the file.
+    // Written straight to the descriptor: a short write then keeps its cause
+    // (a full disk, a size limit), which the buffered device would lose, and
+    // the data is synced before the rename makes it the file.
     QString reason;
-    if (file.write(reinterpret_cast<const char *>(image.data()), size) != size || !file.flush())
-        reason = file.errorString();
+    if (!writeAll(file.handle(), image))
+        reason = systemReason(errno);
     else if (::fsync(file.handle()) != 0)
         reason = systemReason(errno);
     if (!reason.isEmpty()) {

@@ -178,7 +178,7 @@ void tst_HostileLoads::load_data()
     // Empty but not null: the fake dialog reads a null string as a cancel.
     QTest::newRow("empty path") << QStringLiteral("") << false << "No file name was given" << false;
     QTest::newRow("regular file used as a folder")
-        << dir.filePath("plain.wsc/inner.wsc") << false << "Not a directory" << false;
+        << dir.filePath("plain.wsc/inner.wsc") << false << "is not a folder" << false;
     QTest::newRow("name longer than the system allows")
         << dir.filePath(QString(300, QLatin1Char('n')) + ".wsc") << false << "too long" << false;
 }
