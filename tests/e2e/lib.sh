@@ -1,0 +1,288 @@
+# shellcheck shell=bash
+# Shared by the end-to-end scripts; sourced, not run.
+# A script calls e2e_begin with its arguments (editor binary, close-request
+# sender, folder for screenshots), then e2e_start_editor, then drives it.
+# Every wait polls with a deadline; a failure prints what the X server shows.
+
+set -euo pipefail
+
+E2E_NAME=$(basename "$0" .sh)
+E2E_WAIT=20 # seconds any single wait may take
+# CTest ends a test that overruns its TIMEOUT (120 s) with SIGKILL, which no trap
+# sees: Xvfb and the temporary folder would be left behind. So give up first.
+E2E_BUDGET=90
+E2E_GIVE_UP_MS=
+E2E_TMP=
+E2E_XVFB_PID=
+E2E_EDITOR_PID=
+E2E_X_UP=
+E2E_FOUND=
+E2E_SHOT_NO=0
+
+e2e_log() {
+    printf '[%s %s] %s\n' "$(date +%T.%3N)" "$E2E_NAME" "$*" >&2
+}
+
+e2e_now_ms() {
+    echo $(($(date +%s%N) / 1000000))
+}
+
+e2e_begin() {
+    if (($# != 3)); then
+        echo "usage: $0 EDITOR SEND_CLOSE ARTIFACT_DIR" >&2
+        exit 2
+    fi
+    E2E_EDITOR=$1
+    E2E_SEND_CLOSE=$2
+    E2E_ARTIFACTS=$3
+    E2E_GIVE_UP_MS=$(($(e2e_now_ms) + E2E_BUDGET * 1000))
+    local tool
+    for tool in Xvfb xdotool xwininfo xprop xdpyinfo; do
+        command -v "$tool" >/dev/null || {
+            echo "$tool is missing; scripts/setup.sh installs it" >&2
+            exit 1
+        }
+    done
+    [[ -x $E2E_EDITOR ]] || { echo "no editor binary at $E2E_EDITOR" >&2; exit 1; }
+    [[ -x $E2E_SEND_CLOSE ]] || { echo "no close-request sender at $E2E_SEND_CLOSE" >&2; exit 1; }
+
+    rm -rf "$E2E_ARTIFACTS"
+    mkdir -p "$E2E_ARTIFACTS"
+    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vallorn-e2e.XXXXXXXXXX")
+    trap e2e_cleanup EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+
+    # Nothing from the developer's desktop may leak in: settings, session bus, display.
+    export HOME=$E2E_TMP/home
+    export XDG_CONFIG_HOME=$HOME/.config
+    export XDG_RUNTIME_DIR=$E2E_TMP/runtime
+    export QT_QPA_PLATFORM=xcb
+    unset DBUS_SESSION_BUS_ADDRESS XAUTHORITY SESSION_MANAGER
+    mkdir -p "$XDG_CONFIG_HOME" "$E2E_TMP/work"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+    e2e_start_xvfb
+}
+
+e2e_cleanup() {
+    local status=$?
+    set +e
+    if [[ -n $E2E_EDITOR_PID ]]; then
+        kill -KILL "$E2E_EDITOR_PID" 2>/dev/null
+        wait "$E2E_EDITOR_PID" 2>/dev/null
+    fi
+    if [[ -n $E2E_XVFB_PID ]]; then
+        kill -TERM "$E2E_XVFB_PID" 2>/dev/null
+        wait "$E2E_XVFB_PID" 2>/dev/null
+    fi
+    # Qt warnings do not fail a test, but they belong in the log.
+    if ((status == 0)) && [[ -s $E2E_TMP/editor.log ]]; then
+        echo "--- editor output:" >&2
+        cat "$E2E_TMP/editor.log" >&2
+    fi
+    [[ -n $E2E_TMP ]] && rm -rf "$E2E_TMP"
+    exit "$status"
+}
+
+# e2e_until SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; fails the
+# test when SECONDS pass first. COMMAND runs in this shell, so it may set globals.
+e2e_until() {
+    local limit=$1 what=$2
+    shift 2
+    local deadline=$(($(e2e_now_ms) + limit * 1000))
+    local now
+    until "$@"; do
+        now=$(e2e_now_ms)
+        ((now < deadline)) || e2e_fail "waited ${limit}s for $what"
+        ((now < E2E_GIVE_UP_MS)) || e2e_fail "the test took over ${E2E_BUDGET}s, still waiting for $what"
+        sleep 0.05
+    done
+}
+
+e2e_fail() {
+    set +e
+    e2e_log "FAILED: $*"
+    if [[ -n $E2E_X_UP ]]; then
+        echo "--- windows (id, map state, position and client size, name):" >&2
+        local id
+        for id in $(xdotool search --name . 2>/dev/null); do
+            printf '  %s %s %s "%s"\n' "$id" \
+                "$(xwininfo -id "$id" 2>/dev/null | sed -n 's/.*Map State: //p')" \
+                "$(xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+                    /Width:/{w=$NF} /Height:/{h=$NF} END{print x","y" "w"x"h}')" \
+                "$(xdotool getwindowname "$id" 2>/dev/null)" >&2
+        done
+        echo "--- keyboard focus: $(xdotool getwindowfocus -f 2>/dev/null)" >&2
+        e2e_shot failure
+    fi
+    if [[ -n $E2E_TMP ]]; then
+        echo "--- editor output:" >&2
+        cat "$E2E_TMP/editor.log" >&2 2>/dev/null
+        if [[ -s $E2E_TMP/xvfb.log ]]; then
+            echo "--- Xvfb output:" >&2
+            cat "$E2E_TMP/xvfb.log" >&2
+        fi
+        echo "--- files in the test folder:" >&2
+        (cd "$E2E_TMP" && find . -path ./runtime -prune -o -type f -printf '  %p %s bytes\n') >&2
+        if [[ -f $XDG_CONFIG_HOME/VallornEditor.conf ]]; then
+            echo "--- VallornEditor.conf:" >&2
+            cat "$XDG_CONFIG_HOME/VallornEditor.conf" >&2
+        fi
+    fi
+    exit 1
+}
+
+# Screenshots are a help for people, never a condition: without ImageMagick there are none.
+e2e_shot() {
+    command -v import >/dev/null || return 0
+    E2E_SHOT_NO=$((E2E_SHOT_NO + 1))
+    local file
+    file=$E2E_ARTIFACTS/$(printf '%02d' "$E2E_SHOT_NO")-$1.png
+    if import -window root "$file" 2>/dev/null; then
+        e2e_log "screenshot: $file"
+    fi
+}
+
+e2e_xvfb_ready() {
+    kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb ended: $(cat "$E2E_TMP/xvfb.log")"
+    grep -qx '[0-9][0-9]*' "$E2E_TMP/display" || return 1
+    DISPLAY=:$(cat "$E2E_TMP/display") xdpyinfo >/dev/null 2>&1
+}
+
+# -displayfd lets Xvfb take the first free display itself, so tests can run side by side.
+e2e_start_xvfb() {
+    : >"$E2E_TMP/display"
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 \
+        3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    e2e_until "$E2E_WAIT" "Xvfb to take a display" e2e_xvfb_ready
+    DISPLAY=:$(cat "$E2E_TMP/display")
+    export DISPLAY
+    E2E_X_UP=1
+    e2e_log "Xvfb $E2E_XVFB_PID on $DISPLAY"
+}
+
+e2e_start_editor() {
+    (cd "$E2E_TMP/work" && exec "$E2E_EDITOR") >"$E2E_TMP/editor.log" 2>&1 &
+    E2E_EDITOR_PID=$!
+    e2e_log "editor $E2E_EDITOR_PID"
+}
+
+# True while the editor runs; a zombie counts as ended.
+e2e_editor_running() {
+    local state rest
+    read -r _ rest 2>/dev/null <"/proc/$E2E_EDITOR_PID/stat" || return 1
+    rest=${rest##*) }
+    state=${rest%% *}
+    [[ $state != Z ]]
+}
+
+e2e_editor_ended() {
+    ! e2e_editor_running
+}
+
+# Waits for the editor to end and checks how it ended.
+e2e_expect_editor_exit() {
+    local expected=$1 status=0
+    e2e_until "$E2E_WAIT" "the editor to end" e2e_editor_ended
+    wait "$E2E_EDITOR_PID" || status=$?
+    E2E_EDITOR_PID=
+    ((status == expected)) || e2e_fail "the editor ended with status $status, expected $expected"
+    e2e_log "editor ended with status $status"
+}
+
+e2e_expect_editor_running() {
+    e2e_editor_running || e2e_fail "the editor is no longer running: $1"
+}
+
+# Sets E2E_FOUND to the ids of the viewable windows named exactly $1, space separated.
+e2e_find_visible() {
+    local id name
+    E2E_FOUND=
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+        [[ $name == "$1" ]] && E2E_FOUND+="${E2E_FOUND:+ }$id"
+    done
+    return 0
+}
+
+# True when exactly one window named $1 is viewable; E2E_FOUND holds its id.
+e2e_one_visible() {
+    e2e_find_visible "$1"
+    [[ -n $E2E_FOUND && $E2E_FOUND != *" "* ]]
+}
+
+e2e_none_visible() {
+    e2e_find_visible "$1"
+    [[ -z $E2E_FOUND ]]
+}
+
+# e2e_wait_window TITLE: waits until the window shows; E2E_FOUND holds its id.
+e2e_wait_window() {
+    e2e_until "$E2E_WAIT" "window \"$1\" to show" e2e_one_visible "$1"
+    e2e_log "window \"$1\" is $E2E_FOUND"
+}
+
+e2e_wait_window_gone() {
+    e2e_until "$E2E_WAIT" "window \"$1\" to go away" e2e_none_visible "$1"
+}
+
+e2e_is_viewable() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# e2e_expect_size ID WIDTH HEIGHT WHAT: the client area, which is the whole X
+# window because no window manager adds a frame.
+e2e_expect_size() {
+    local size
+    size=$(xwininfo -id "$1" | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w"x"h}')
+    [[ $size == "$2x$3" ]] || e2e_fail "$4 has client size $size, expected $2x$3"
+}
+
+# e2e_click ID X Y: a left click at X,Y inside window ID. No --sync: this xdotool
+# then waits some 16 s when the pointer is already there. The server keeps the
+# move before the click anyway.
+e2e_click() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# e2e_click_label ID LEFT TOP WIDTH HEIGHT: clicks the middle of a label.
+e2e_click_label() {
+    e2e_click "$1" $(($2 + $4 / 2)) $(($3 + $5 / 2))
+}
+
+e2e_has_focus() {
+    [[ $(xdotool getwindowfocus -f 2>/dev/null) == "$1" ]] && return 0
+    # The editor asks for focus itself when a dialog maps; this only helps it along.
+    xdotool windowfocus "$1" 2>/dev/null || true
+    return 1
+}
+
+# e2e_answer_file_dialog TITLE TEXT SHOT: types TEXT into the file name field of
+# the file dialog TITLE, takes screenshot SHOT, and accepts it with Return.
+e2e_answer_file_dialog() {
+    local title=$1 text=$2 shot=$3 dialog
+    e2e_wait_window "$title"
+    dialog=$E2E_FOUND
+    e2e_until "$E2E_WAIT" "keyboard focus on \"$title\"" e2e_has_focus "$dialog"
+    xdotool type --delay 20 "$text"
+    e2e_shot "$shot"
+    xdotool key Return
+    e2e_wait_window_gone "$title"
+}
+
+# Prints the remembered scheme path from the editor's settings.
+e2e_remembered_location() {
+    awk '/^\[/ { group = $0 } group == "[VallornSchemes]" && /^Location=/ { print substr($0, 10) }' \
+        "$XDG_CONFIG_HOME/VallornEditor.conf" 2>/dev/null
+}
+
+e2e_location_is() {
+    [[ $(e2e_remembered_location) == "$1" ]]
+}
+
+# The editor writes the path just after the dialog closes, so this waits for it.
+e2e_expect_location() {
+    e2e_until "$E2E_WAIT" "Location=$1 in VallornEditor.conf" e2e_location_is "$1"
+}
