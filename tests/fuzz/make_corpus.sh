@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Writes the seed corpus of both fuzz targets. Run by hand when the seeds should
+# change; the files are kept in the repository and CI only ever reads them.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+reader="$here/corpus/fuzz_reader"
+writer="$here/corpus/fuzz_writer"
+rm -rf "$reader" "$writer"
+mkdir -p "$reader" "$writer"
+
+# bytes V... : the values as raw bytes
+bytes() {
+    local v
+    for v in "$@"; do
+        printf "\\x$(printf %02x "$v")"
+    done
+}
+repeat() { # COUNT VALUE
+    local i
+    for ((i = 0; i < $1; i++)); do bytes "$2"; done
+}
+# Deterministic noise, so regenerating gives the same files.
+junk() { # COUNT SEED
+    local i s=$2
+    for ((i = 0; i < $1; i++)); do
+        s=$(((s * 1103515245 + 12345) & 0x7fffffff))
+        bytes $(((s >> 16) & 255))
+    done
+}
+
+# The start-up scheme as a new file: 229 bytes.
+startup() {
+    bytes 0x53 0x43 0x48 0x4D 0x01
+    repeat 8 0
+    bytes 2
+    repeat 8 0
+    bytes 1
+    repeat 3 0
+    bytes 1 0 1 1
+    repeat 11 0
+    for ((slot = 0; slot < 45; slot++)); do bytes 0 1 0 0; done
+    repeat 3 0
+    bytes 0x53 0x43 0x48 0x4D 0x00
+}
+
+# A file of exactly 221 bytes with unusual values: unknown codes, switches
+# that are neither 0 nor 1, Mine Delay beyond 3, junk where zeros belong, Ammo 100.
+odd221() {
+    bytes 0x53 0x43 0x48 0x4D 0x01
+    bytes 99 0 255 1 2 0 1 7 1 9 7 100 1 100 255 0 5 5 200 1 1 255 99 90 9
+    bytes 9 0 0 9
+    bytes 1 1 1 1 1 0 1
+    for ((slot = 0; slot < 45; slot++)); do bytes $(((slot * 37) % 256)) $(((slot * 91) % 256)) $((slot % 10)) $((slot == 3 ? 100 : slot)); done
+}
+
+startup > "$reader/startup-229"
+odd221 > "$reader/odd-221"
+head -c 30 "$reader/startup-229" > "$reader/short-30"
+head -c 118 "$reader/startup-229" > "$reader/mid-record-118"
+{ startup; junk 120 7; } > "$reader/junk-tail-349"
+
+# Writer input: 27 option picks, 180 weapon bytes, then the old file.
+picks_zero() { repeat 207 0; }
+picks_varied() {
+    bytes 254 99 42 7 255 3 8 100 0 255 17 1 0 1 1 0 1 0 1 1 0 1 7 2 3 3 3
+    for ((slot = 0; slot < 45; slot++)); do bytes $((slot == 0 ? 100 : (slot * 53) % 256)) $(((slot * 11) % 256)) 9 $((99 - slot)); done
+}
+
+picks_zero > "$writer/new-file"
+{ picks_zero; cat "$reader/startup-229"; } > "$writer/over-startup"
+{ picks_varied; cat "$reader/odd-221"; } > "$writer/varied-over-221"
+{ picks_varied; junk 20 3; } > "$writer/varied-over-short"
+{ picks_varied; junk 1000 11; } > "$writer/varied-over-junk-1000"
