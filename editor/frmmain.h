@@ -90,6 +90,9 @@ private:
     void dropDisplayOnlyItem(QComboBox *combo);
     int selectedSlot() const;
 
+    // Option pages.
+    void hideWeaponPanel();
+
     // Option binding.
     QWidget *optionControl(const scheme::OptionRow &row) const;
     bool setOptionValue(scheme::OptionId id, const scheme::OptionValue &value);
@@ -102,7 +105,7 @@ private:
     // File commands.
     QString readLocation();
     void writeLocation(const QString &path);
-    FileDialogSetup dialogSetup(FileDialogSetup::Mode mode, const QString &location) const;
+    std::optional<QString> askForPath(FileDialogSetup::Mode mode);
     void reportFailure(const QString &caption, const QString &path, const QString &reason);
     void showPictureWindow(int which);
 

@@ -51,8 +51,10 @@ void frmMain::writeLocation(const QString &path)
     m_seams.settings->write(kApplication, kSection, kKey, path);
 }
 
-FileDialogSetup frmMain::dialogSetup(FileDialogSetup::Mode mode, const QString &location) const
+// Reads the remembered path, sets the dialog up and shows it; nothing on cancel.
+std::optional<QString> frmMain::askForPath(FileDialogSetup::Mode mode)
 {
+    const QString location = readLocation();
     FileDialogSetup setup;
     setup.mode = mode;
     const bool load = mode == FileDialogSetup::Mode::Open;
@@ -60,7 +62,7 @@ FileDialogSetup frmMain::dialogSetup(FileDialogSetup::Mode mode, const QString &
     setup.filter = load ? kLoadFilter : kSaveFilter;
     if (location != kNoLocation)
         setup.initialPath = location;
-    return setup;
+    return m_seams.fileDialog->choosePath(setup);
 }
 
 void frmMain::reportFailure(const QString &caption, const QString &path, const QString &reason)
@@ -86,9 +88,7 @@ void frmMain::showPictureWindow(int which)
 // before the first control changes.
 void frmMain::lblLoadScheme_Click()
 {
-    const QString location = readLocation();
-    const std::optional<QString> chosen =
-        m_seams.fileDialog->choosePath(dialogSetup(FileDialogSetup::Mode::Open, location));
+    const std::optional<QString> chosen = askForPath(FileDialogSetup::Mode::Open);
     if (!chosen)
         return;
     const QString path = *chosen;
@@ -146,9 +146,7 @@ void frmMain::lblLoadScheme_Click()
 
 void frmMain::lblSaveScheme_Click()
 {
-    const QString location = readLocation();
-    const std::optional<QString> chosen =
-        m_seams.fileDialog->choosePath(dialogSetup(FileDialogSetup::Mode::Save, location));
+    const std::optional<QString> chosen = askForPath(FileDialogSetup::Mode::Save);
     if (!chosen)
         return;
     const QString path = *chosen;

@@ -14,6 +14,15 @@ static void setAllVisible(const Array &controls, bool visible)
         w->setVisible(visible);
 }
 
+void frmMain::hideWeaponPanel()
+{
+    lstWeapons->hide();
+    for (int i = 0; i < 4; ++i) {
+        m_lblWeapon[i]->hide();
+        m_cboWeaponData[i]->hide();
+    }
+}
+
 void frmMain::lblModifyGame_Click()
 {
     modifyGameOptionsPage1->show();
@@ -30,11 +39,7 @@ void frmMain::modifyGameOptionsPage1_Click()
     setAllVisible(m_gameOption2, false);
     setAllVisible(m_gameOption2Check, false);
     setAllVisible(m_gameOption2Value, false);
-    lstWeapons->hide();
-    for (int i = 0; i < 4; ++i) {
-        m_lblWeapon[i]->hide();
-        m_cboWeaponData[i]->hide();
-    }
+    hideWeaponPanel();
 }
 
 void frmMain::modifyGameOptionsPage2_Click()
@@ -46,9 +51,5 @@ void frmMain::modifyGameOptionsPage2_Click()
     setAllVisible(m_gameOption2, true);
     setAllVisible(m_gameOption2Check, true);
     setAllVisible(m_gameOption2Value, true);
-    lstWeapons->hide();
-    for (int i = 0; i < 4; ++i) {
-        m_lblWeapon[i]->hide();
-        m_cboWeaponData[i]->hide();
-    }
+    hideWeaponPanel();
 }

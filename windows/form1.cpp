@@ -5,7 +5,6 @@
 
 #include <QLabel>
 #include <QPixmap>
-#include <QScreen>
 #include <QShowEvent>
 
 Form1::Form1(std::function<void()> endProgram, QWidget *parent)
@@ -58,11 +57,6 @@ void Form1::Label3_Click()
 
 void Form1::showEvent(QShowEvent *event)
 {
-    // Centre on the screen, not over the main window as QDialog would.
-    QScreen *s = parentWidget() ? parentWidget()->screen() : screen();
-    if (s) {
-        const QRect frame = frameGeometry();
-        move(s->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
-    }
+    look::centreOnScreen(this);
     QDialog::showEvent(event);
 }

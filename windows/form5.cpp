@@ -5,7 +5,6 @@
 
 #include <QLabel>
 #include <QPixmap>
-#include <QScreen>
 #include <QShowEvent>
 
 Form5::Form5(QWidget *parent)
@@ -47,11 +46,6 @@ void Form5::reject()
 
 void Form5::showEvent(QShowEvent *event)
 {
-    // Centre on the screen, not over the main window as QDialog would.
-    QScreen *s = parentWidget() ? parentWidget()->screen() : screen();
-    if (s) {
-        const QRect frame = frameGeometry();
-        move(s->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
-    }
+    look::centreOnScreen(this);
     QDialog::showEvent(event);
 }

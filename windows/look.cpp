@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <QScreen>
 #include <QWidget>
 
 namespace look {
@@ -44,6 +45,16 @@ void setBackground(QWidget *w, const QColor &c)
     p.setColor(QPalette::Window, c);
     w->setPalette(p);
     w->setAutoFillBackground(true);
+}
+
+void centreOnScreen(QWidget *window)
+{
+    QWidget *parent = window->parentWidget();
+    QScreen *s = parent ? parent->screen() : window->screen();
+    if (!s)
+        return;
+    const QRect frame = window->frameGeometry();
+    window->move(s->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
 }
 
 void makeCommand(QLabel *label, const QFont &font)

@@ -28,6 +28,9 @@ QFont sansSerif(int pixelSize, bool bold);
 void setTextColour(QWidget *w, const QColor &c);
 void setBackground(QWidget *w, const QColor &c);
 
+// Centre a window on its screen, not over the main window as QDialog would.
+void centreOnScreen(QWidget *window);
+
 // White centred text in a flat one-pixel frame over a transparent background.
 void makeCommand(QLabel *label, const QFont &font);
 // White left-aligned text, no frame, transparent background.
