@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds a Release tree with the benchmarks, then prints the editor's start-up
+# time and memory against a bare Qt window and the latency of the file
+# commands. Not part of test.sh: the figures belong to the machine they ran on.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+# The start-up runner waits for the first frame through the DAMAGE extension.
+VALLORN_PACKAGES+=(libxdamage-dev)
+vallorn_install_packages
+build="$VALLORN_ROOT/build/bench"
+vallorn_build "$build" -DCMAKE_BUILD_TYPE=Release -DVALLORN_BUILD_BENCH=ON -DVALLORN_BUILD_TESTS=OFF
+
+echo "== $(date -u), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "== Start-up: the editor against a bare window of the same size"
+"$build/bench/vallorn-startup-runner" --runs "${VALLORN_BENCH_RUNS:-31}" \
+    "$build/editor/vallorn-scheme-editor" "$build/bench/vallorn-bare-window"
+echo
+echo "== File layer and commands (offscreen; the temporary folder is under ${TMPDIR:-/tmp})"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+mkdir -m 700 "$scratch/runtime"
+HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" \
+    XDG_RUNTIME_DIR="$scratch/runtime" \
+    "$build/bench/vallorn-bench-commands" --benchmark_out="$scratch/results" \
+    --benchmark_out_format=console
+echo
+echo "== Medians"
+grep '_median' "$scratch/results"
