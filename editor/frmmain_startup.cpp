@@ -8,14 +8,23 @@
 #include <form7.h>
 #include <look.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyleFactory>
+
+#include <future>
 
 using scheme::ControlArray;
 using scheme::OptionCatalogue;
@@ -46,7 +55,6 @@ ClickLabel *makeLinkArea(QWidget *parent, const char *name)
 {
     auto *label = new ClickLabel(QString(), parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; }"));
     label->setCursor(Qt::PointingHandCursor);
     return label;
 }
@@ -59,14 +67,54 @@ QLabel *makeCaption(QWidget *parent, const QString &name, const QString &text)
     return label;
 }
 
+// Long lists open as a scrolling popup rather than a screen-high menu. One
+// style shared by every list is far cheaper than a style sheet on each.
+class ScrollingListStyle : public QProxyStyle {
+public:
+    ScrollingListStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Shared by every window and kept by the application, so that no list outlives it.
+QStyle *scrollingListStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new ScrollingListStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+// A list builds its popup whenever its style or font changes, and most lists
+// are never opened: the scrolling popup style comes on the first opening.
+class ValueList : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        if (style() != scrollingListStyle()) {
+            setStyle(scrollingListStyle());
+            // Lists of up to 256 numbers need a visible scroll bar.
+            view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        }
+        QComboBox::showPopup();
+    }
+};
+
 QComboBox *makeList(QWidget *parent, const QString &name)
 {
-    auto *combo = new QComboBox(parent);
+    auto *combo = new ValueList(parent);
     combo->setObjectName(name);
     combo->setEditable(false);
-    combo->setFont(look::sansSerif(look::kPx8_25, false));
-    // Long lists open as a scrolling popup rather than a screen-high menu.
-    combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     combo->setMaxVisibleItems(12);
     return combo;
 }
@@ -79,7 +127,14 @@ frmMain::frmMain(const Seams &seams, QWidget *parent)
                           | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_seams(seams.withDefaults())
 {
+    // The picture decodes on another core while the controls are made.
+    std::future<QImage> background = std::async(std::launch::async, [] {
+        return QImage(QStringLiteral(":/pictures/background.jpg"));
+    });
     setObjectName(QStringLiteral("frmMain"));
+    // The lists take the window's font as they are made: a font set on a list
+    // afterwards makes it build its popup at once.
+    setFont(look::sansSerif(look::kPx8_25, false));
     setWindowTitle(windowCaption());
     setWindowIcon(QIcon(QStringLiteral(":/icons/vallorn.ico")));
     setFixedSize(kClientWidth, kClientHeight);
@@ -90,6 +145,7 @@ frmMain::frmMain(const Seams &seams, QWidget *parent)
     connectHandlers();
     describeLinks();
     Form_Load();
+    Image1->setPixmap(QPixmap::fromImage(background.get()));
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -107,7 +163,6 @@ void frmMain::createControls()
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setScaledContents(true);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/background.jpg")));
 
     lblModifyGame = makeMenuLabel(this, "lblModifyGame", "Modify Game Options");
     lblModifyWeapons = makeMenuLabel(this, "lblModifyWeapons", "Modify Weapon Settings");
@@ -157,7 +212,6 @@ void frmMain::createControls()
 
     lstWeapons = new QListWidget(this);
     lstWeapons->setObjectName(QStringLiteral("lstWeapons"));
-    lstWeapons->setFont(look::sansSerif(look::kPx8_25, false));
     lstWeapons->setSortingEnabled(false);
     lstWeapons->setAccessibleName(QStringLiteral("Weapons"));
     for (const scheme::WeaponFieldRow &field : WeaponCatalogue::panelFields()) {

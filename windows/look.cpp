@@ -61,18 +61,23 @@ void makeCommand(QLabel *label, const QFont &font)
 {
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
-    // No WA_TranslucentBackground here: on a child label it stops the style
-    // sheet from drawing the border at all.
-    label->setStyleSheet(QStringLiteral("QLabel { color: white; background: transparent;"
-                                        " border: 1px solid %1; }")
-                             .arg(kCommandFrame.name()));
+    // A palette and a frame rather than a style sheet, which costs every label
+    // a style of its own. A one-pixel shaded panel with both shades black is
+    // the black border; the text keeps WindowText.
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, kWhite);
+    p.setColor(QPalette::Light, kCommandFrame);
+    p.setColor(QPalette::Dark, kCommandFrame);
+    label->setPalette(p);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setLineWidth(1);
 }
 
 void makeMessage(QLabel *label, const QFont &font)
 {
     label->setFont(font);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setStyleSheet(QStringLiteral("QLabel { color: white; background: transparent; border: none; }"));
+    setTextColour(label, kWhite);
 }
 
 } // namespace look
