@@ -1,14 +1,9 @@
 #pragma once
 
-#include <QWidget>
+#include "picturewindow.h"
 
-// A hidden picture window. The main window keeps the one object and shows it
-// again whenever the secret is found again.
-class Form6 : public QWidget {
+class Form6 : public PictureWindow {
     Q_OBJECT
 public:
     Form6();
-
-public slots:
-    void showOrRaise();
 };

@@ -2,30 +2,10 @@
 
 #include "look.h"
 
-#include <QLabel>
-#include <QPixmap>
-
+// One pixel wider and one shorter than the window: the photo's right column is
+// cut off and a white row shows beneath it, as it always has.
 Form7::Form7()
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowCloseButtonHint)
+    : PictureWindow(tr("Quen - Quite a wobbly gnat."), QSize(173, 420), look::kWhite,
+                    QRect(0, 0, 174, 419), QStringLiteral(":/pictures/form7_photo.jpg"))
 {
-    setWindowTitle(tr("Quen - Quite a wobbly gnat."));
-    setFixedSize(173, 420);
-    look::setBackground(this, look::kWhite);
-
-    // One pixel wider and one shorter than the window: the photo's right
-    // column is cut off and a white row shows beneath it, as it always has.
-    auto *image1 = new QLabel(this);
-    image1->setObjectName(QStringLiteral("Image1"));
-    image1->setGeometry(0, 0, 174, 419);
-    image1->setScaledContents(true);
-    image1->setPixmap(QPixmap(QStringLiteral(":/pictures/form7_photo.jpg")));
-}
-
-void Form7::showOrRaise()
-{
-    // Closing only hides the window, so this never makes a second one.
-    show();
-    raise();
-    activateWindow();
 }

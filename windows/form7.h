@@ -1,14 +1,9 @@
 #pragma once
 
-#include <QWidget>
+#include "picturewindow.h"
 
-// A hidden picture window. The main window keeps the one object and shows it
-// again whenever the secret is found again.
-class Form7 : public QWidget {
+class Form7 : public PictureWindow {
     Q_OBJECT
 public:
     Form7();
-
-public slots:
-    void showOrRaise();
 };
