@@ -16,6 +16,7 @@ class ClickLabel;
 class Form1;
 class Form6;
 class Form7;
+class PictureBox;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -112,7 +113,7 @@ private:
     Seams m_seams;
     scheme::WeaponTable m_weapons;
 
-    QLabel *Image1 = nullptr;
+    PictureBox *Image1 = nullptr;
     ClickLabel *lblModifyGame = nullptr;
     ClickLabel *lblModifyWeapons = nullptr;
     ClickLabel *lblLoadScheme = nullptr;

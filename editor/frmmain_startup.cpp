@@ -2,11 +2,13 @@
 
 #include "places.h"
 
+#include <bakedpictures.h>
 #include <clicklabel.h>
 #include <form1.h>
 #include <form6.h>
 #include <form7.h>
 #include <look.h>
+#include <picturebox.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -24,7 +26,6 @@
 #include <QShortcut>
 #include <QStyleFactory>
 
-#include <future>
 
 using scheme::ControlArray;
 using scheme::OptionCatalogue;
@@ -127,16 +128,16 @@ frmMain::frmMain(const Seams &seams, QWidget *parent)
                           | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_seams(seams.withDefaults())
 {
-    // The picture decodes on another core while the controls are made.
-    std::future<QImage> background = std::async(std::launch::async, [] {
-        return QImage(QStringLiteral(":/pictures/background.jpg"));
-    });
     setObjectName(QStringLiteral("frmMain"));
     // The lists take the window's font as they are made: a font set on a list
     // afterwards makes it build its popup at once.
     setFont(look::sansSerif(look::kPx8_25, false));
     setWindowTitle(windowCaption());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/vallorn.ico")));
+    // The window icon's images were decoded when the program was built.
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(bakedpictures::windowIcon16.image()));
+    icon.addPixmap(QPixmap::fromImage(bakedpictures::windowIcon32.image()));
+    setWindowIcon(icon);
     setFixedSize(kClientWidth, kClientHeight);
 
     createControls();
@@ -145,7 +146,6 @@ frmMain::frmMain(const Seams &seams, QWidget *parent)
     connectHandlers();
     describeLinks();
     Form_Load();
-    Image1->setPixmap(QPixmap::fromImage(background.get()));
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -160,9 +160,10 @@ frmMain::~frmMain()
 
 void frmMain::createControls()
 {
-    Image1 = new QLabel(this);
+    // The background, baked at the size of its box, is drawn without a copy.
+    Image1 = new PictureBox(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setScaledContents(true);
+    Image1->setPicture(bakedpictures::background.image());
 
     lblModifyGame = makeMenuLabel(this, "lblModifyGame", "Modify Game Options");
     lblModifyWeapons = makeMenuLabel(this, "lblModifyWeapons", "Modify Weapon Settings");

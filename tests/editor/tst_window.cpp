@@ -2,6 +2,9 @@
 
 #include <form1.h>
 #include <look.h>
+#include <picturebox.h>
+
+#include <QImageReader>
 
 #include <QCloseEvent>
 #include <QFontInfo>
@@ -21,7 +24,8 @@ private slots:
     void exitYes_endsTheProgram_data();
     void exitYes_endsTheProgram();
     void exitQuestion_isOneWindowReused();
-    void backgroundPicture_isStretchedToItsBox();
+    void backgroundPicture_isTheJpegStretchedToItsBox();
+    void windowIcon_holdsTheIconFilesImages();
 };
 
 void tst_Window::controlPlaces_data()
@@ -144,7 +148,7 @@ void tst_Window::linkAreas_startTheirCommands()
     QCOMPARE(h.starter->started[0].first, command);
     QCOMPARE(h.starter->started[0].second, style);
     // Elsewhere on the picture nothing starts.
-    click(h.label("Image1"));
+    click(h.find<QWidget>("Image1"));
     QCOMPARE(h.starter->started.size(), size_t(1));
 }
 
@@ -221,14 +225,50 @@ void tst_Window::exitQuestion_isOneWindowReused()
     QVERIFY(qobject_cast<Form1 *>(*seen.begin()));
 }
 
-void tst_Window::backgroundPicture_isStretchedToItsBox()
+void tst_Window::backgroundPicture_isTheJpegStretchedToItsBox()
 {
     Harness h;
-    QLabel *image = h.label("Image1");
-    QVERIFY(image->hasScaledContents());
-    QCOMPARE(image->pixmap().size(), QSize(593, 456));
+    auto *image = h.find<PictureBox>("Image1");
+    QVERIFY(image);
+    // The build bakes the picture as a stretching control would draw it.
+    const QImage source(QStringLiteral(VALLORN_PICTURE_SOURCES "/pictures/background.jpg"));
+    QCOMPARE(source.size(), QSize(593, 456));
+    const QImage stretched = source.scaled(image->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(image->picture().convertToFormat(QImage::Format_RGB32), stretched);
+    // What the window draws is that picture.
+    const QImage shown = h.window->grab(QRect(0, 0, 591, 454)).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.pixel(400, 300), stretched.pixel(400, 300));
+    QCOMPARE(shown.pixel(590, 453), stretched.pixel(590, 453));
     // It lies beneath everything else.
     QCOMPARE(h.window->children().indexOf(image), 0);
+}
+
+void tst_Window::windowIcon_holdsTheIconFilesImages()
+{
+    Harness h;
+    // The icon file holds each size in 4 and in 8 bits per pixel (in its
+    // directory; the reader hands both over in 32 bits); the window shows the 8-bit ones.
+    const QString path = QStringLiteral(VALLORN_PICTURE_SOURCES "/icons/vallorn.ico");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray directory = file.read(6 + 16 * 4);
+    QImageReader reader(path);
+    QCOMPARE(reader.imageCount(), 4);
+    QMap<int, QImage> deepest;
+    for (int i = 0; i < 4 && reader.jumpToImage(i); ++i) {
+        const QImage image = reader.read();
+        if (directory.at(6 + 16 * i + 6) == 8)
+            deepest[image.width()] = image;
+    }
+    QCOMPARE(deepest.keys(), QList<int>({16, 32}));
+    const QIcon icon = h.window->windowIcon();
+    QCOMPARE(icon.availableSizes(), QList<QSize>({QSize(16, 16), QSize(32, 32)}));
+    for (int size : deepest.keys()) {
+        // Compared premultiplied: transparent pixels keep no colour.
+        QCOMPARE(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 deepest[size].convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
 }
 
 QTEST_MAIN(tst_Window)

@@ -5,6 +5,7 @@
 #include "form6.h"
 #include "form7.h"
 #include "look.h"
+#include "picturebox.h"
 
 #include <QApplication>
 #include <QFile>
@@ -99,6 +100,7 @@ private slots:
     void pictureWindowIsNeverDoubled();
     void pictureWindowComesToFront_data();
     void pictureWindowComesToFront();
+    void pictureBox_drawsItsPictureInItsBox();
 
 private:
     std::unique_ptr<QWidget> makeWindow(const QString &which, QWidget *parent = nullptr);
@@ -479,6 +481,30 @@ void TstWindows::pictureWindowComesToFront()
     showOrRaise(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QCOMPARE(QApplication::activeWindow(), w.get());
+}
+
+// At its own size the picture is copied pixel for pixel; in a larger box it is
+// stretched to the whole box, edges included.
+void TstWindows::pictureBox_drawsItsPictureInItsBox()
+{
+    QImage picture(2, 1, QImage::Format_RGB32);
+    picture.setPixel(0, 0, qRgb(255, 0, 0));
+    picture.setPixel(1, 0, qRgb(0, 0, 255));
+    PictureBox box;
+    box.setPicture(picture);
+    QVERIFY(box.testAttribute(Qt::WA_OpaquePaintEvent));
+
+    box.resize(2, 1);
+    QImage shown = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, picture);
+
+    box.resize(40, 20);
+    shown = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(40, 20));
+    QCOMPARE(shown.pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(shown.pixel(39, 19), qRgb(0, 0, 255));
+    QVERIFY(qRed(shown.pixel(5, 10)) > qBlue(shown.pixel(5, 10)));
+    QVERIFY(qBlue(shown.pixel(34, 10)) > qRed(shown.pixel(34, 10)));
 }
 
 QTEST_MAIN(TstWindows)

@@ -1,0 +1,141 @@
+// Turns the pictures that the main window shows at start into pixel arrays
+// compiled into the program, so that start-up decodes nothing.
+//
+//   vallorn-bake-pictures OUT.cpp SYMBOL=FILE@WIDTHxHEIGHT...
+//
+// A file holding several images (an icon) gives its deepest image of exactly
+// that size; a single picture is scaled smoothly to the size, as a stretching
+// picture control would draw it.
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+struct Request {
+    QString symbol;
+    QString file;
+    QSize size;
+};
+
+std::optional<Request> parse(const QString &arg)
+{
+    static const QRegularExpression form(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)=(.+)@(\\d+)x(\\d+)$"));
+    const QRegularExpressionMatch m = form.match(arg);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return Request{m.captured(1), m.captured(2), QSize(m.captured(3).toInt(), m.captured(4).toInt())};
+}
+
+// The bits per pixel of each image of an icon file, in file order. The reader
+// hands every image over in 32 bits, so only the directory tells them apart.
+QList<int> iconBitCounts(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.readAll();
+    const auto word = [&data](int at) {
+        return at + 1 < data.size() ? quint8(data[at]) | quint8(data[at + 1]) << 8 : 0;
+    };
+    QList<int> bits;
+    for (int i = 0; i < word(4); ++i)
+        bits.append(word(6 + 16 * i + 6)); // ICONDIRENTRY.wBitCount
+    return bits;
+}
+
+QImage bake(const Request &request, QString *error)
+{
+    QImageReader reader(request.file);
+    if (reader.imageCount() > 1) {
+        const QList<int> bits = iconBitCounts(request.file);
+        QImage best;
+        int bestBits = -1;
+        for (int i = 0; i < reader.imageCount() && i < bits.size(); ++i) {
+            if (!reader.jumpToImage(i))
+                break;
+            const QImage image = reader.read();
+            if (image.size() == request.size && bits[i] > bestBits) {
+                best = image;
+                bestBits = bits[i];
+            }
+        }
+        if (best.isNull())
+            *error = QStringLiteral("holds no %1x%2 image").arg(request.size.width()).arg(request.size.height());
+        return best.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        *error = reader.errorString();
+        return image;
+    }
+    const QImage scaled = image.size() == request.size
+        ? image
+        : image.scaled(request.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                            : QImage::Format_RGB32);
+}
+
+void write(QTextStream &out, const QString &symbol, const QImage &image)
+{
+    const char *format = image.format() == QImage::Format_RGB32 ? "QImage::Format_RGB32"
+                                                                  : "QImage::Format_ARGB32_Premultiplied";
+    out << "\nnamespace {\nalignas(16) const std::uint32_t " << symbol << "Pixels[] = {\n";
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const std::uint32_t *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            out << "0x" << Qt::hex << line[x] << Qt::dec << ',';
+        out << '\n';
+    }
+    out << "};\n}\nconst BakedPicture " << symbol << " = {" << image.width() << ", " << image.height()
+        << ", " << format << ", " << symbol << "Pixels};\n";
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: vallorn-bake-pictures OUT.cpp SYMBOL=FILE@WIDTHxHEIGHT...\n");
+        return 2;
+    }
+
+    QSaveFile file(args.first());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(args.first()), qPrintable(file.errorString()));
+        return 1;
+    }
+    QTextStream out(&file);
+    out << "// Made by vallorn-bake-pictures from the pictures in resources/. Do not edit.\n"
+           "#include \"bakedpictures.h\"\n\n#include <cstdint>\n\nnamespace bakedpictures {\n";
+    for (const QString &arg : args.mid(1)) {
+        const std::optional<Request> request = parse(arg);
+        if (!request) {
+            std::fprintf(stderr, "not SYMBOL=FILE@WIDTHxHEIGHT: %s\n", qPrintable(arg));
+            return 2;
+        }
+        QString error;
+        const QImage image = bake(*request, &error);
+        if (image.isNull()) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(request->file), qPrintable(error));
+            return 1;
+        }
+        write(out, request->symbol, image);
+    }
+    out << "\n} // namespace bakedpictures\n";
+    out.flush();
+    if (out.status() != QTextStream::Ok || !file.commit()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(args.first()), qPrintable(file.errorString()));
+        return 1;
+    }
+    return 0;
+}
