@@ -1,6 +1,7 @@
 #pragma once
 
 #include "seams.h"
+#include "valuelist.h"
 
 #include <scheme/catalogue.h>
 #include <scheme/codec.h>
@@ -88,7 +89,6 @@ private:
 
     // Weapon panel.
     void showWeaponValue(int index, std::int16_t value);
-    void dropDisplayOnlyItem(QComboBox *combo);
     int selectedSlot() const;
 
     // Option pages.
@@ -127,13 +127,13 @@ private:
     ClickLabel *modifyGameOptionsPage2 = nullptr;
 
     std::array<QLabel *, 11> m_gameOption{};
-    std::array<QComboBox *, 11> m_gameOptionValue{};
+    std::array<ValueList *, 11> m_gameOptionValue{};
     std::array<QLabel *, 16> m_gameOption2{};
     std::array<QCheckBox *, 11> m_gameOption2Check{};
-    std::array<QComboBox *, 5> m_gameOption2Value{};
+    std::array<ValueList *, 5> m_gameOption2Value{};
     QListWidget *lstWeapons = nullptr;
     std::array<QLabel *, 4> m_lblWeapon{};
-    std::array<QComboBox *, 4> m_cboWeaponData{};
+    std::array<ValueList *, 4> m_cboWeaponData{};
 
     Form1 *m_form1 = nullptr;
     QPointer<Form6> m_form6;

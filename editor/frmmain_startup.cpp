@@ -1,6 +1,7 @@
 #include "frmmain.h"
 
 #include "places.h"
+#include "valuelist.h"
 
 #include <bakedpictures.h>
 #include <clicklabel.h>
@@ -10,7 +11,6 @@
 #include <look.h>
 #include <picturebox.h>
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,11 +20,10 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPixmap>
-#include <QPointer>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QShortcut>
-#include <QStyleFactory>
+
+#include <map>
 
 
 using scheme::ControlArray;
@@ -43,6 +42,21 @@ QStringList toStringList(const std::vector<std::string> &items)
         list.append(QString::fromStdString(item));
     return list;
 }
+
+// Lists with the same items share one string list.
+class SharedItems {
+public:
+    QStringList operator()(const std::vector<std::string> &items)
+    {
+        auto found = m_made.find(items);
+        if (found == m_made.end())
+            found = m_made.emplace(items, toStringList(items)).first;
+        return found->second;
+    }
+
+private:
+    std::map<std::vector<std::string>, QStringList> m_made;
+};
 
 ClickLabel *makeMenuLabel(QWidget *parent, const char *name, const char *text)
 {
@@ -68,50 +82,7 @@ QLabel *makeCaption(QWidget *parent, const QString &name, const QString &text)
     return label;
 }
 
-// Long lists open as a scrolling popup rather than a screen-high menu. One
-// style shared by every list is far cheaper than a style sheet on each.
-class ScrollingListStyle : public QProxyStyle {
-public:
-    ScrollingListStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
-
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == SH_ComboBox_Popup)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-// Shared by every window and kept by the application, so that no list outlives it.
-QStyle *scrollingListStyle()
-{
-    static QPointer<QStyle> style;
-    if (!style) {
-        style = new ScrollingListStyle;
-        style->setParent(qApp);
-    }
-    return style;
-}
-
-// A list builds its popup whenever its style or font changes, and most lists
-// are never opened: the scrolling popup style comes on the first opening.
-class ValueList : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-
-    void showPopup() override
-    {
-        if (style() != scrollingListStyle()) {
-            setStyle(scrollingListStyle());
-            // Lists of up to 256 numbers need a visible scroll bar.
-            view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        }
-        QComboBox::showPopup();
-    }
-};
-
-QComboBox *makeList(QWidget *parent, const QString &name)
+ValueList *makeList(QWidget *parent, const QString &name)
 {
     auto *combo = new ValueList(parent);
     combo->setObjectName(name);
@@ -192,9 +163,9 @@ void frmMain::createControls()
         case ControlArray::GameOption2Value: {
             m_gameOption2[row.captionIndex] =
                 makeCaption(this, arrayName("gameOption2", row.captionIndex), caption);
-            QComboBox *combo = makeList(this, arrayName("gameOption2Value", row.controlIndex));
+            ValueList *combo = makeList(this, arrayName("gameOption2Value", row.controlIndex));
             if (row.kind == OptionKind::CodeList)
-                combo->addItems(toStringList(row.items()));
+                combo->setItems(toStringList(row.items()));
             control = m_gameOption2Value[row.controlIndex] = combo;
             break;
         }
@@ -318,12 +289,13 @@ void frmMain::Form_Load()
 
 void frmMain::fillValueLists()
 {
+    SharedItems items;
     for (const OptionRow &row : OptionCatalogue::rows()) {
         if (row.kind == OptionKind::NumberList)
-            qobject_cast<QComboBox *>(optionControl(row))->addItems(toStringList(row.items()));
+            qobject_cast<ValueList *>(optionControl(row))->setItems(items(row.items()));
     }
     for (const scheme::WeaponFieldRow &field : WeaponCatalogue::panelFields())
-        m_cboWeaponData[field.panelIndex]->addItems(toStringList(field.items()));
+        m_cboWeaponData[field.panelIndex]->setItems(items(field.items()));
 
     for (auto *combo : m_gameOptionValue)
         combo->setCurrentIndex(0);

@@ -12,21 +12,12 @@ using scheme::WeaponSettings;
 
 namespace {
 
-// A value that its list has no item for (possible after a load) is shown in an
-// extra item at the end of the list, marked with this role. It exists only
-// while it is selected, so the list offers it to nobody.
-constexpr int kDisplayOnlyRole = Qt::UserRole + 1;
-
-int displayOnlyIndex(const QComboBox *combo)
-{
-    const int last = combo->count() - 1;
-    return last >= 0 && combo->itemData(last, kDisplayOnlyRole).toBool() ? last : -1;
-}
-
-int realItemIndex(const QComboBox *combo, const QString &text)
+// The index of the list's real item with this text; the display-only item
+// does not count.
+int realItemIndex(const ValueList *combo, const QString &text)
 {
     const int index = combo->findText(text, Qt::MatchExactly);
-    return index == displayOnlyIndex(combo) ? -1 : index;
+    return index == combo->displayOnlyIndex() ? -1 : index;
 }
 
 } // namespace
@@ -46,44 +37,30 @@ void frmMain::lstWeapons_Click()
 
 // Selecting an item raises the list's commit, which writes the shown value
 // back into the slot that is already selected: showing never changes the table.
+// A value that its list has no item for (possible after a load) is shown in a
+// display-only item at the end of the list; it exists only while it is
+// selected, so the list offers it to nobody.
 void frmMain::showWeaponValue(int index, std::int16_t value)
 {
-    QComboBox *combo = m_cboWeaponData[index];
+    ValueList *combo = m_cboWeaponData[index];
     const QString text = QString::number(value);
     const int item = realItemIndex(combo, text);
     if (item >= 0) {
         combo->setCurrentIndex(item);
-        dropDisplayOnlyItem(combo);
+        combo->dropDisplayOnly();
         return;
     }
-    int shown = displayOnlyIndex(combo);
-    if (shown < 0) {
-        combo->addItem(text);
-        shown = combo->count() - 1;
-        combo->setItemData(shown, true, kDisplayOnlyRole);
-        combo->setItemData(shown, tr("Value from the loaded file; the list has no such item"),
-                           Qt::ToolTipRole);
-    } else {
-        combo->setItemText(shown, text);
-    }
-    combo->setCurrentIndex(shown);
-}
-
-void frmMain::dropDisplayOnlyItem(QComboBox *combo)
-{
-    const int shown = displayOnlyIndex(combo);
-    if (shown >= 0 && shown != combo->currentIndex())
-        combo->removeItem(shown);
+    combo->showDisplayOnly(text);
 }
 
 void frmMain::cboWeaponData_Click(int index)
 {
-    QComboBox *combo = m_cboWeaponData[index];
+    ValueList *combo = m_cboWeaponData[index];
     if (index == 0 && combo->currentText() == QLatin1String(WeaponCatalogue::kInfiniteText)) {
         // "Inf" stands for 10: select "10", whose own commit stores it.
         combo->setCurrentIndex(WeaponCatalogue::kInfiniteAmmo);
     }
-    dropDisplayOnlyItem(combo);
+    combo->dropDisplayOnly();
 
     const int slot = selectedSlot();
     if (slot < 0)

@@ -154,6 +154,12 @@ void tst_Weapons::valueWithoutItem_isShownAndKept()
     QCOMPARE(h.window->cboWeaponData(1)->currentText(), QStringLiteral("50"));
     QCOMPARE(h.window->cboWeaponData(3)->currentText(), QStringLiteral("120"));
     QCOMPARE(h.window->weaponTable().at(0), (WeaponSettings{150, 1, 50, 120}));
+    // The shown value is an extra last item that says where it comes from.
+    QComboBox *delay = h.window->cboWeaponData(1);
+    QCOMPARE(delay->count(), 11);
+    QCOMPARE(delay->currentIndex(), 10);
+    QVERIFY(!delay->itemData(10, Qt::ToolTipRole).toString().isEmpty());
+    QVERIFY(delay->itemData(9, Qt::ToolTipRole).isNull());
 
     // Away and back: the display-only item leaves with the slot and returns with it.
     h.window->weaponList()->setCurrentRow(1);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QComboBox>
+#include <QStringList>
+
+#include <optional>
+
+// The items of one drop-down list: a string list, shared with every other list
+// that has the same items, plus at most one display-only item at the end.
+// Hundreds of list items cost one string each, not an item object each.
+class ValueListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    ValueListModel(const QStringList &items, QObject *parent);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    // The display-only item shows a value that the list has no item for.
+    int displayOnlyRow() const;
+    void setDisplayOnly(const QString &text);
+    void clearDisplayOnly();
+
+private:
+    QStringList m_items;
+    std::optional<QString> m_displayOnly;
+};
+
+// A drop-down list of the editor's option and weapon values.
+class ValueList : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ValueList(QWidget *parent = nullptr);
+
+    // Replaces the items; like filling an empty list, this selects the first one.
+    void setItems(const QStringList &items);
+
+    // The index of the display-only item, or -1.
+    int displayOnlyIndex() const;
+    // Shows the text in the display-only item (made if needed) and selects it.
+    void showDisplayOnly(const QString &text);
+    // Removes the display-only item unless it is selected.
+    void dropDisplayOnly();
+
+    void showPopup() override;
+
+private:
+    ValueListModel *m_items;
+};
