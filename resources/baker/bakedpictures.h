@@ -2,20 +2,19 @@
 
 #include <QImage>
 
-#include <cstdint>
-
 // A picture decoded when the program was built. Its pixels live in the
 // program's read-only data, so showing it needs neither a decoder nor a copy.
 struct BakedPicture {
     int width;
     int height;
+    int bytesPerLine;
     QImage::Format format;
-    const std::uint32_t *pixels;
+    const uchar *data;
 
     // A read-only image over the pixels; nothing is copied.
     QImage image() const
     {
-        return QImage(reinterpret_cast<const uchar *>(pixels), width, height, width * 4, format);
+        return QImage(data, width, height, bytesPerLine, format);
     }
 };
 

@@ -79,23 +79,33 @@ QImage bake(const Request &request, QString *error)
     const QImage scaled = image.size() == request.size
         ? image
         : image.scaled(request.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // An opaque picture needs no fourth byte per pixel.
     return scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                            : QImage::Format_RGB32);
+                                                            : QImage::Format_RGB888);
 }
 
+const char *formatName(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGB888: return "QImage::Format_RGB888";
+    case QImage::Format_ARGB32_Premultiplied: return "QImage::Format_ARGB32_Premultiplied";
+    default: return "QImage::Format_Invalid"; // bake() makes only the two above
+    }
+}
+
+// Lines padded to four bytes and the array aligned, as QImage needs.
 void write(QTextStream &out, const QString &symbol, const QImage &image)
 {
-    const char *format = image.format() == QImage::Format_RGB32 ? "QImage::Format_RGB32"
-                                                                  : "QImage::Format_ARGB32_Premultiplied";
-    out << "\nnamespace {\nalignas(16) const std::uint32_t " << symbol << "Pixels[] = {\n";
+    const int bytesPerLine = (image.width() * image.depth() / 8 + 3) / 4 * 4;
+    out << "\nnamespace {\nalignas(16) const unsigned char " << symbol << "Data[] = {\n";
     for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const std::uint32_t *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            out << "0x" << Qt::hex << line[x] << Qt::dec << ',';
+        const uchar *line = image.constScanLine(y);
+        for (int at = 0; at < bytesPerLine; ++at)
+            out << int(line[at]) << ',';
         out << '\n';
     }
     out << "};\n}\nconst BakedPicture " << symbol << " = {" << image.width() << ", " << image.height()
-        << ", " << format << ", " << symbol << "Pixels};\n";
+        << ", " << bytesPerLine << ", " << formatName(image.format()) << ", " << symbol << "Data};\n";
 }
 
 } // namespace
@@ -116,7 +126,7 @@ int main(int argc, char *argv[])
     }
     QTextStream out(&file);
     out << "// Made by vallorn-bake-pictures from the pictures in resources/. Do not edit.\n"
-           "#include \"bakedpictures.h\"\n\n#include <cstdint>\n\nnamespace bakedpictures {\n";
+           "#include \"bakedpictures.h\"\n\nnamespace bakedpictures {\n";
     for (const QString &arg : args.mid(1)) {
         const std::optional<Request> request = parse(arg);
         if (!request) {
