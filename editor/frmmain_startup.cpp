@@ -76,7 +76,9 @@ ClickLabel *makeLinkArea(QWidget *parent, const char *name)
 
 QLabel *makeCaption(QWidget *parent, const QString &name, const QString &text)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setObjectName(name);
     look::makeMessage(label, look::sansSerif(look::kPx8_25, true));
     return label;

@@ -2,9 +2,13 @@
 
 #include <QMouseEvent>
 
+// Commands and answers are plain text; saying so before the text arrives also
+// spares the label its rich-text check.
 ClickLabel::ClickLabel(const QString &text, QWidget *parent)
-    : QLabel(text, parent)
+    : QLabel(parent)
 {
+    setTextFormat(Qt::PlainText);
+    setText(text);
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent *event)

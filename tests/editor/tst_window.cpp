@@ -112,6 +112,7 @@ void tst_Window::menuAndCaptionLooks()
     QLabel *label = h.label(name);
     QVERIFY(label);
     QCOMPARE(label->text(), text);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(label->font().pixelSize(), pixelSize);
     QVERIFY(label->font().bold());
     QCOMPARE(QFontInfo(label->font()).family(), QStringLiteral("Liberation Sans"));
