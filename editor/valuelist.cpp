@@ -36,9 +36,24 @@ QStyle *scrollingListStyle()
 
 } // namespace
 
-ValueListModel::ValueListModel(const QStringList &items, QObject *parent)
-    : QAbstractListModel(parent), m_items(items)
+ValueListModel::ValueListModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void ValueListModel::setItems(const QStringList &items)
 {
+    if (rowCount() == 0) {
+        // Rows arriving in an empty list, as when items are added: the list
+        // selects the first one.
+        if (items.isEmpty())
+            return;
+        beginInsertRows(QModelIndex(), 0, int(items.size()) - 1);
+        m_items = items;
+        endInsertRows();
+        return;
+    }
+    beginResetModel();
+    m_items = items;
+    m_displayOnly.reset();
+    endResetModel();
 }
 
 int ValueListModel::rowCount(const QModelIndex &parent) const
@@ -93,16 +108,16 @@ void ValueListModel::clearDisplayOnly()
     endRemoveRows();
 }
 
-ValueList::ValueList(QWidget *parent)
-    : QComboBox(parent), m_items(new ValueListModel({}, this))
+// The model is set once: replacing a list's model is one of the dearest calls
+// at start-up.
+ValueList::ValueList(QWidget *parent) : QComboBox(parent), m_items(new ValueListModel(this))
 {
     setModel(m_items);
 }
 
 void ValueList::setItems(const QStringList &items)
 {
-    m_items = new ValueListModel(items, this);
-    setModel(m_items); // deletes the old items, which the list owns
+    m_items->setItems(items);
 }
 
 int ValueList::displayOnlyIndex() const

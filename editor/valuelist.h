@@ -12,10 +12,13 @@
 class ValueListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    ValueListModel(const QStringList &items, QObject *parent);
+    explicit ValueListModel(QObject *parent);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+
+    // Replaces the items and drops the display-only item.
+    void setItems(const QStringList &items);
 
     // The display-only item shows a value that the list has no item for.
     int displayOnlyRow() const;
@@ -33,7 +36,7 @@ class ValueList : public QComboBox {
 public:
     explicit ValueList(QWidget *parent = nullptr);
 
-    // Replaces the items; like filling an empty list, this selects the first one.
+    // Replaces the items. Like filling an empty list, this selects the first one.
     void setItems(const QStringList &items);
 
     // The index of the display-only item, or -1.
