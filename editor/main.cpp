@@ -4,8 +4,17 @@
 
 #include <QApplication>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 int main(int argc, char *argv[])
 {
+    // Reading the font configuration is most of the work before the first
+    // frame, and the window is built without it: it runs on another core
+    // meanwhile and is done before the event loop draws the first text.
+    std::thread fontConfiguration([] { FcInit(); });
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VallornEditor"));
     QApplication::setDesktopFileName(QStringLiteral("vallorn-scheme-editor"));
@@ -13,5 +22,6 @@ int main(int argc, char *argv[])
 
     frmMain window;
     window.show();
+    fontConfiguration.join();
     return QApplication::exec();
 }

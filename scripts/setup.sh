@@ -4,7 +4,7 @@
 VALLORN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 VALLORN_PACKAGES=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev libfontconfig-dev
     googletest libgtest-dev
     fonts-liberation
     xvfb xdotool x11-utils xauth libx11-dev
