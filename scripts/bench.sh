@@ -13,9 +13,10 @@ vallorn_build "$build" -DCMAKE_BUILD_TYPE=Release -DVALLORN_BUILD_BENCH=ON -DVAL
 
 echo "== $(date -u), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-echo "== Start-up: the editor against a bare window of the same size"
+echo "== Start-up: the editor, and a window with one line of text, against a bare window of the same size"
 "$build/bench/vallorn-startup-runner" --runs "${VALLORN_BENCH_RUNS:-31}" \
-    "$build/editor/vallorn-scheme-editor" "$build/bench/vallorn-bare-window"
+    "$build/editor/vallorn-scheme-editor" "$build/bench/vallorn-text-window" \
+    "$build/bench/vallorn-bare-window"
 echo
 echo "== File layer and commands (offscreen; the temporary folder is under ${TMPDIR:-/tmp})"
 scratch="$(mktemp -d)"
