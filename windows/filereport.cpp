@@ -4,8 +4,6 @@
 #include "look.h"
 
 #include <QLabel>
-#include <QPixmap>
-#include <QShowEvent>
 
 #include <algorithm>
 
@@ -23,18 +21,13 @@ constexpr int kLowestAnswerTop = 40;
 }
 
 FileReport::FileReport(const QString &caption, const QString &message, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : Report(parent)
 {
     setWindowTitle(caption);
     setAccessibleDescription(message);
-    look::setBackground(this, look::kBrownRed);
 
-    // Made first so that it stays beneath the labels.
-    auto *image1 = new QLabel(this);
-    image1->setObjectName(QStringLiteral("Image1"));
-    image1->setGeometry(kMargin, kMargin, 34, 49);
-    image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    image1->setPixmap(QPixmap(QStringLiteral(":/pictures/form5_bulb.jpg")));
+    look::makePicture(this, QRect(kMargin, kMargin, 34, 49),
+                      QStringLiteral(":/pictures/form5_bulb.jpg"));
 
     auto *label1 = new QLabel(this);
     label1->setObjectName(QStringLiteral("Label1"));
@@ -56,24 +49,7 @@ FileReport::FileReport(const QString &caption, const QString &message, QWidget *
     label2->setGeometry(kTextLeft + (kTextWidth - kAnswerWidth) / 2, answerTop, kAnswerWidth,
                         kLineHeight);
     look::makeCommand(label2, look::sansSerif(look::kPx9_75, true));
-    connect(label2, &ClickLabel::clicked, this, &FileReport::Label2_Click);
+    connect(label2, &ClickLabel::clicked, this, &Report::Label2_Click);
 
     setFixedSize(kClientWidth, answerTop + kLineHeight + kBottomMargin);
-}
-
-void FileReport::Label2_Click()
-{
-    accept();
-}
-
-void FileReport::reject()
-{
-    // There is only one answer: Esc or closing the window is "OK" as well.
-    accept();
-}
-
-void FileReport::showEvent(QShowEvent *event)
-{
-    look::centreOnScreen(this);
-    QDialog::showEvent(event);
 }

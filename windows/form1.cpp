@@ -4,7 +4,6 @@
 #include "look.h"
 
 #include <QLabel>
-#include <QPixmap>
 #include <QShowEvent>
 
 Form1::Form1(std::function<void()> endProgram, QWidget *parent)
@@ -15,12 +14,7 @@ Form1::Form1(std::function<void()> endProgram, QWidget *parent)
     setFixedSize(269, 84);
     look::setBackground(this, look::kBrownRed);
 
-    // Made first so that it stays beneath the labels.
-    auto *image1 = new QLabel(this);
-    image1->setObjectName(QStringLiteral("Image1"));
-    image1->setGeometry(8, 8, 68, 68);
-    image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    image1->setPixmap(QPixmap(QStringLiteral(":/pictures/form1_figure.jpg")));
+    look::makePicture(this, QRect(8, 8, 68, 68), QStringLiteral(":/pictures/form1_figure.jpg"));
 
     auto *label1 = new QLabel(tr("Do you really want to exit?"), this);
     label1->setObjectName(QStringLiteral("Label1"));

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <QPixmap>
+#include <QRect>
 #include <QScreen>
 #include <QWidget>
 
@@ -78,6 +80,16 @@ void makeMessage(QLabel *label, const QFont &font)
     label->setFont(font);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextColour(label, kWhite);
+}
+
+QLabel *makePicture(QWidget *parent, const QRect &box, const QString &picture)
+{
+    auto *image = new QLabel(parent);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setGeometry(box);
+    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    image->setPixmap(QPixmap(picture));
+    return image;
 }
 
 } // namespace look

@@ -5,6 +5,8 @@
 
 class QWidget;
 class QLabel;
+class QRect;
+class QString;
 
 // The shared look of the editor's windows: colours, fonts by pixel size, and
 // the two kinds of label (framed commands and plain white captions).
@@ -35,5 +37,8 @@ void centreOnScreen(QWidget *window);
 void makeCommand(QLabel *label, const QFont &font);
 // White left-aligned text, no frame, transparent background.
 void makeMessage(QLabel *label, const QFont &font);
+// The picture control Image1 of a small window: the picture at its own size at
+// the top left of its box. Made before the labels, so that it stays beneath them.
+QLabel *makePicture(QWidget *parent, const QRect &box, const QString &picture);
 
 } // namespace look
