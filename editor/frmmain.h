@@ -92,6 +92,8 @@ private:
     int selectedSlot() const;
 
     // Option pages.
+    void setPage1Visible(bool visible);
+    void setPage2Visible(bool visible);
     void hideWeaponPanel();
 
     // Option binding.

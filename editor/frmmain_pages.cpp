@@ -23,6 +23,21 @@ void frmMain::hideWeaponPanel()
     }
 }
 
+void frmMain::setPage1Visible(bool visible)
+{
+    for (int i = 0; i < 11; ++i) {
+        m_gameOption[i]->setVisible(visible);
+        m_gameOptionValue[i]->setVisible(visible);
+    }
+}
+
+void frmMain::setPage2Visible(bool visible)
+{
+    setAllVisible(m_gameOption2, visible);
+    setAllVisible(m_gameOption2Check, visible);
+    setAllVisible(m_gameOption2Value, visible);
+}
+
 void frmMain::lblModifyGame_Click()
 {
     modifyGameOptionsPage1->show();
@@ -32,24 +47,14 @@ void frmMain::lblModifyGame_Click()
 void frmMain::modifyGameOptionsPage1_Click()
 {
     modifyGameOptionsPage2->show();
-    for (int i = 0; i < 11; ++i) {
-        m_gameOption[i]->show();
-        m_gameOptionValue[i]->show();
-    }
-    setAllVisible(m_gameOption2, false);
-    setAllVisible(m_gameOption2Check, false);
-    setAllVisible(m_gameOption2Value, false);
+    setPage1Visible(true);
+    setPage2Visible(false);
     hideWeaponPanel();
 }
 
 void frmMain::modifyGameOptionsPage2_Click()
 {
-    for (int i = 0; i < 11; ++i) {
-        m_gameOption[i]->hide();
-        m_gameOptionValue[i]->hide();
-    }
-    setAllVisible(m_gameOption2, true);
-    setAllVisible(m_gameOption2Check, true);
-    setAllVisible(m_gameOption2Value, true);
+    setPage1Visible(false);
+    setPage2Visible(true);
     hideWeaponPanel();
 }

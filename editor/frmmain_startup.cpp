@@ -198,16 +198,11 @@ void frmMain::createControls()
     }
 
     // Only the picture, the menu and the link areas show at start.
-    const QList<QWidget *> hidden = {modifyGameOptionsPage1, modifyGameOptionsPage2, lstWeapons};
-    for (QWidget *w : hidden)
-        w->hide();
-    for (auto *w : m_gameOption) w->hide();
-    for (auto *w : m_gameOptionValue) w->hide();
-    for (auto *w : m_gameOption2) w->hide();
-    for (auto *w : m_gameOption2Check) w->hide();
-    for (auto *w : m_gameOption2Value) w->hide();
-    for (auto *w : m_lblWeapon) w->hide();
-    for (auto *w : m_cboWeaponData) w->hide();
+    modifyGameOptionsPage1->hide();
+    modifyGameOptionsPage2->hide();
+    setPage1Visible(false);
+    setPage2Visible(false);
+    hideWeaponPanel();
 }
 
 void frmMain::placeControls()

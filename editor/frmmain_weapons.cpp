@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QCheckBox>
 #include <QListWidget>
 
 #include <clicklabel.h>
@@ -83,13 +82,8 @@ void frmMain::lblModifyWeapons_Click()
 {
     modifyGameOptionsPage1->hide();
     modifyGameOptionsPage2->hide();
-    for (int i = 0; i < 11; ++i) {
-        m_gameOption[i]->hide();
-        m_gameOptionValue[i]->hide();
-    }
-    for (auto *w : m_gameOption2) w->hide();
-    for (auto *w : m_gameOption2Check) w->hide();
-    for (auto *w : m_gameOption2Value) w->hide();
+    setPage1Visible(false);
+    setPage2Visible(false);
     lstWeapons->show();
     for (int i = 0; i < 4; ++i) {
         m_lblWeapon[i]->show();
