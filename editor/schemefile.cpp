@@ -61,8 +61,10 @@ private:
     int m_fd;
 };
 
-// Reads up to maxBytes (all of the file when maxBytes is 0) from a regular file.
-Result readRegular(const QString &path, std::size_t maxBytes, std::vector<std::uint8_t> &bytes)
+// Reads up to maxBytes (all of the file when maxBytes is 0) from a regular file,
+// and gives the file's status as it was opened.
+Result readRegular(const QString &path, std::size_t maxBytes, std::vector<std::uint8_t> &bytes,
+                   struct stat *opened = nullptr)
 {
     const QByteArray native = QFile::encodeName(path);
     // A socket cannot be opened at all; say what it is rather than why open failed.
@@ -78,6 +80,8 @@ Result readRegular(const QString &path, std::size_t maxBytes, std::vector<std::u
         return failure(systemReason(errno));
     if (!S_ISREG(st.st_mode))
         return failure(notRegularReason(st.st_mode));
+    if (opened)
+        *opened = st;
 
     std::size_t want = static_cast<std::size_t>(st.st_size);
     if (maxBytes != 0 && want > maxBytes)
@@ -158,10 +162,10 @@ Result save(const QString &path, const scheme::SchemeOptions &options,
     bool replacing = false;
     const QFileInfo info(target);
     if (info.exists() || info.isSymLink()) {
-        const Result old = readRegular(target, 0, image);
+        const Result old = readRegular(target, 0, image, &oldStat);
         if (!old.ok)
             return old;
-        replacing = ::stat(QFile::encodeName(target).constData(), &oldStat) == 0;
+        replacing = true;
     } else if (!info.absoluteDir().exists()) {
         return failure(QStringLiteral("The folder %1 does not exist.")
                            .arg(QDir::toNativeSeparators(info.absolutePath())));
