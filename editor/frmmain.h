@@ -98,6 +98,7 @@ private:
 
     // Option binding.
     QWidget *optionControl(const scheme::OptionRow &row) const;
+    QLabel *optionCaption(const scheme::OptionRow &row) const;
     bool setOptionValue(scheme::OptionId id, const scheme::OptionValue &value);
 
     // Exit and links.

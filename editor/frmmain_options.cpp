@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 
 using scheme::ControlArray;
 using scheme::OptionCatalogue;
@@ -18,6 +19,16 @@ QWidget *frmMain::optionControl(const OptionRow &row) const
     case ControlArray::GameOptionValue: return m_gameOptionValue.at(row.controlIndex);
     case ControlArray::GameOption2Value: return m_gameOption2Value.at(row.controlIndex);
     case ControlArray::GameOption2Check: return m_gameOption2Check.at(row.controlIndex);
+    }
+    return nullptr;
+}
+
+QLabel *frmMain::optionCaption(const OptionRow &row) const
+{
+    switch (row.control) {
+    case ControlArray::GameOptionValue: return m_gameOption.at(row.captionIndex);
+    case ControlArray::GameOption2Value:
+    case ControlArray::GameOption2Check: return m_gameOption2.at(row.captionIndex);
     }
     return nullptr;
 }

@@ -70,6 +70,7 @@ ClickLabel *makeLinkArea(QWidget *parent, const char *name)
 {
     auto *label = new ClickLabel(QString(), parent);
     label->setObjectName(QString::fromLatin1(name));
+    label->setKind(ClickLabel::Kind::Link);
     label->setCursor(Qt::PointingHandCursor);
     return label;
 }
@@ -180,8 +181,10 @@ void frmMain::createControls()
             break;
         }
         }
-        // A screen reader names the control by its caption.
+        // A screen reader names the control by its caption: a combo box's own
+        // accessible name does not reach it, the caption's buddy relation does.
         control->setAccessibleName(caption);
+        optionCaption(row)->setBuddy(control);
     }
 
     lstWeapons = new QListWidget(this);
@@ -195,6 +198,7 @@ void frmMain::createControls()
         m_cboWeaponData[field.panelIndex] =
             makeList(this, arrayName("cboWeaponData", field.panelIndex));
         m_cboWeaponData[field.panelIndex]->setAccessibleName(caption);
+        m_lblWeapon[field.panelIndex]->setBuddy(m_cboWeaponData[field.panelIndex]);
     }
 
     // Only the picture, the menu and the link areas show at start.
@@ -213,9 +217,14 @@ void frmMain::placeControls()
     }
 }
 
+// Tab goes down the menu, then to the page selectors, then through the input
+// controls in their own order, then to the link areas. Hidden controls are
+// skipped, so each page and the weapon panel get their part of this one chain.
 void frmMain::setFocusOrder()
 {
     QList<QWidget *> order;
+    order << lblModifyGame << lblModifyWeapons << lblLoadScheme << lblSaveScheme << Label1;
+    order << modifyGameOptionsPage1 << modifyGameOptionsPage2;
     for (auto *w : m_gameOptionValue)
         order << w;
     order << m_gameOption2Check[9] << m_gameOption2Check[8] << m_gameOption2Value[0];
@@ -227,8 +236,11 @@ void frmMain::setFocusOrder()
     for (auto *w : m_cboWeaponData)
         order << w;
     order << m_gameOption2Check[10];
+    order << Label2 << Label3 << Label4 << Label5;
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // Where the keyboard starts: at the top of the menu.
+    lblModifyGame->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMain::connectHandlers()
@@ -252,11 +264,13 @@ void frmMain::connectHandlers()
     connect(Label4, &ClickLabel::clicked, this, &frmMain::Label4_Click);
     connect(Label5, &ClickLabel::clicked, this, &frmMain::Label5_Click);
 
-    // The file commands are labels, out of the tab order; give the keyboard a way in.
+    // Short ways to the file commands and the exit question, from anywhere in the window.
     auto *open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, &frmMain::lblLoadScheme_Click);
     auto *save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this, &frmMain::lblSaveScheme_Click);
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &frmMain::Label1_Click);
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QWheelEvent>
 
 namespace {
 
@@ -113,6 +114,9 @@ void ValueListModel::clearDisplayOnly()
 ValueList::ValueList(QWidget *parent) : QComboBox(parent), m_items(new ValueListModel(this))
 {
     setModel(m_items);
+    // A combo box takes the focus from a wheel turned over it; scrolling the
+    // window past a list must neither focus it nor change its value.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void ValueList::setItems(const QStringList &items)
@@ -147,4 +151,14 @@ void ValueList::showPopup()
         view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
     QComboBox::showPopup();
+}
+
+// Only the list the user is working in follows the wheel.
+void ValueList::wheelEvent(QWheelEvent *event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }

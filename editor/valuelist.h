@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QWheelEvent;
+
 // The items of one drop-down list: a string list, shared with every other list
 // that has the same items, plus at most one display-only item at the end.
 // Hundreds of list items cost one string each, not an item object each.
@@ -47,6 +49,9 @@ public:
     void dropDisplayOnly();
 
     void showPopup() override;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     ValueListModel *m_items;

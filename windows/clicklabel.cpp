@@ -1,14 +1,93 @@
 #include "clicklabel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// What assistive technology sees of a ClickLabel. A plain label offers no
+// action and is not announced as something to press.
+class ClickLabelAccessible : public QAccessibleWidget {
+public:
+    explicit ClickLabelAccessible(ClickLabel *label) : QAccessibleWidget(label) {}
+
+    QAccessible::Role role() const override
+    {
+        return label()->kind() == ClickLabel::Kind::Link ? QAccessible::Link : QAccessible::Button;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString text = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && text.isEmpty())
+            text = label()->text();
+        return text;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName != pressAction()) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        // Queued, as a mouse click would be: a command may open a modal window,
+        // and the caller on the accessibility bus must not wait for it to close.
+        if (label()->isEnabled())
+            QMetaObject::invokeMethod(label(), &ClickLabel::click, Qt::QueuedConnection);
+    }
+
+    QStringList keyBindingsForAction(const QString &actionName) const override
+    {
+        if (actionName == pressAction())
+            return {QStringLiteral("Return"), QStringLiteral("Space")};
+        return QAccessibleWidget::keyBindingsForAction(actionName);
+    }
+
+private:
+    ClickLabel *label() const { return static_cast<ClickLabel *>(widget()); }
+};
+
+QAccessibleInterface *clickLabelAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("ClickLabel") && object && object->isWidgetType())
+        return new ClickLabelAccessible(static_cast<ClickLabel *>(object));
+    return nullptr;
+}
+
+} // namespace
 
 // Commands and answers are plain text; saying so before the text arrives also
 // spares the label its rich-text check.
 ClickLabel::ClickLabel(const QString &text, QWidget *parent)
     : QLabel(parent)
 {
+    static const bool accessibleAsButton = [] {
+        QAccessible::installFactory(clickLabelAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleAsButton);
+
     setTextFormat(Qt::PlainText);
     setText(text);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ClickLabel::setKind(Kind kind)
+{
+    m_kind = kind;
+}
+
+void ClickLabel::click()
+{
+    emit clicked();
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
@@ -17,4 +96,59 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
     QLabel::mouseReleaseEvent(event);
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!plain)
+            break;
+        // A held key must not run the command again, nor answer the window
+        // that the command just opened.
+        if (!event->isAutoRepeat())
+            emit clicked();
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void ClickLabel::focusInEvent(QFocusEvent *event)
+{
+    QLabel::focusInEvent(event);
+    update();
+}
+
+void ClickLabel::focusOutEvent(QFocusEvent *event)
+{
+    QLabel::focusOutEvent(event);
+    update();
+}
+
+void ClickLabel::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // The focus mark: a command's frame drawn in its text colour; round an
+    // otherwise invisible link area, a black and white dotted outline that
+    // shows on any part of the picture.
+    QPainter painter(this);
+    painter.setBrush(Qt::NoBrush);
+    const QRect outline = rect().adjusted(0, 0, -1, -1);
+    if (m_kind == Kind::Command) {
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
+        painter.drawRect(outline);
+        return;
+    }
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(outline);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.drawRect(outline);
 }

@@ -26,8 +26,9 @@ FileReport::FileReport(const QString &caption, const QString &message, QWidget *
     setWindowTitle(caption);
     setAccessibleDescription(message);
 
+    // A picture of its own, so that a failure is never taken for a save at a glance.
     look::makePicture(this, QRect(kMargin, kMargin, 34, 49),
-                      QStringLiteral(":/pictures/form5_bulb.jpg"));
+                      QStringLiteral(":/pictures/failure_warning.jpg"));
 
     auto *label1 = new QLabel(this);
     label1->setObjectName(QStringLiteral("Label1"));

@@ -3,6 +3,7 @@
 #include "clicklabel.h"
 #include "look.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QShowEvent>
 
@@ -32,6 +33,7 @@ Form1::Form1(std::function<void()> endProgram, QWidget *parent)
     label3->setGeometry(176, 48, 81, 17);
     look::makeCommand(label3, look::arial(look::kPx8_25, true));
     connect(label3, &ClickLabel::clicked, this, &Form1::Label3_Click);
+    m_no = label3;
 }
 
 void Form1::Label2_Click()
@@ -52,5 +54,23 @@ void Form1::Label3_Click()
 void Form1::showEvent(QShowEvent *event)
 {
     look::centreOnScreen(this);
+    // Every time it opens: a stray Return or Space keeps the editor.
+    m_no->setFocus(Qt::OtherFocusReason);
     QDialog::showEvent(event);
+}
+
+void Form1::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;
+    if (plain && !event->isAutoRepeat()) {
+        if (event->key() == Qt::Key_Y) {
+            Label2_Click();
+            return;
+        }
+        if (event->key() == Qt::Key_N) {
+            Label3_Click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event); // Esc comes through reject(), that is "No"
 }

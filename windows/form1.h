@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class ClickLabel;
+class QKeyEvent;
 class QShowEvent;
 
 // The exit question. The main window keeps one and asks it again each time.
@@ -18,7 +20,9 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::function<void()> m_endProgram;
+    ClickLabel *m_no = nullptr;
 };

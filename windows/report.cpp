@@ -2,6 +2,7 @@
 
 #include "look.h"
 
+#include <QKeyEvent>
 #include <QShowEvent>
 
 Report::Report(QWidget *parent)
@@ -23,5 +24,30 @@ void Report::reject()
 void Report::showEvent(QShowEvent *event)
 {
     look::centreOnScreen(this);
+    // OK takes the focus, so that Tab has somewhere to start from.
+    if (QWidget *ok = findChild<QWidget *>(QStringLiteral("Label2"), Qt::FindDirectChildrenOnly))
+        ok->setFocus(Qt::OtherFocusReason);
     QDialog::showEvent(event);
+}
+
+// Reached when OK does not have the focus (say the message has it, for copying
+// a path): the keys still mean OK.
+void Report::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (plain) {
+            // A held key that opened this report must not close it at once.
+            if (!event->isAutoRepeat())
+                Label2_Click();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
 }

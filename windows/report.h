@@ -2,10 +2,11 @@
 
 #include <QDialog>
 
+class QKeyEvent;
 class QShowEvent;
 
 // A modal report with one answer, "OK" (Label2), shown centred on the screen.
-// Every way out of it (Esc, the window's close) is that answer too.
+// Every way out of it (Return, Space, Esc, the window's close) is that answer too.
 class Report : public QDialog {
     Q_OBJECT
 public:
@@ -17,4 +18,5 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
