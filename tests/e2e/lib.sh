@@ -14,6 +14,8 @@ E2E_BUDGET=90
 E2E_GIVE_UP_MS=
 E2E_TMP=
 E2E_XVFB_PID=
+E2E_BUS_PID=
+E2E_ATSPI_PID=
 E2E_EDITOR_PID=
 E2E_X_UP=
 E2E_FOUND=
@@ -71,6 +73,15 @@ e2e_cleanup() {
     if [[ -n $E2E_EDITOR_PID ]]; then
         kill -KILL "$E2E_EDITOR_PID" 2>/dev/null
         wait "$E2E_EDITOR_PID" 2>/dev/null
+    fi
+    # The launcher takes the accessibility bus and its registry down with it;
+    # the session bus goes last.
+    if [[ -n $E2E_ATSPI_PID ]]; then
+        kill -TERM "$E2E_ATSPI_PID" 2>/dev/null
+        wait "$E2E_ATSPI_PID" 2>/dev/null
+    fi
+    if [[ -n $E2E_BUS_PID ]]; then
+        kill -TERM "$E2E_BUS_PID" 2>/dev/null
     fi
     if [[ -n $E2E_XVFB_PID ]]; then
         kill -TERM "$E2E_XVFB_PID" 2>/dev/null
@@ -161,6 +172,33 @@ e2e_start_xvfb() {
     export DISPLAY
     E2E_X_UP=1
     e2e_log "Xvfb $E2E_XVFB_PID on $DISPLAY"
+}
+
+e2e_atspi_bus_up() {
+    kill -0 "$E2E_ATSPI_PID" 2>/dev/null || e2e_fail "at-spi-bus-launcher ended: $(cat "$E2E_TMP/atspi.log")"
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+        >/dev/null 2>&1
+}
+
+# e2e_start_accessibility_bus: a session bus of the test's own with the
+# accessibility bus on it, so that the editor and the reader meet there and
+# nowhere else. The registry starts on the accessibility bus when first asked.
+# Call after e2e_begin, before e2e_start_editor.
+e2e_start_accessibility_bus() {
+    local launcher=/usr/libexec/at-spi-bus-launcher
+    [[ -x $launcher ]] || { echo "$launcher is missing; scripts/setup.sh installs it" >&2; exit 1; }
+    command -v dbus-daemon >/dev/null || { echo "dbus-daemon is missing; scripts/setup.sh installs it" >&2; exit 1; }
+    dbus-daemon --session --fork --address="unix:path=$E2E_TMP/session-bus" \
+        --print-pid=3 3>"$E2E_TMP/bus.pid" >"$E2E_TMP/bus.log" 2>&1 ||
+        e2e_fail "the session bus did not start: $(cat "$E2E_TMP/bus.log")"
+    E2E_BUS_PID=$(cat "$E2E_TMP/bus.pid")
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_TMP/session-bus
+    "$launcher" --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
+    E2E_ATSPI_PID=$!
+    e2e_until "$E2E_WAIT" "the accessibility bus" e2e_atspi_bus_up
+    # The editor speaks on it whether or not a desktop setting asks for it.
+    export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    e2e_log "session bus $E2E_BUS_PID, accessibility bus launcher $E2E_ATSPI_PID"
 }
 
 e2e_start_editor() {
@@ -285,4 +323,47 @@ e2e_location_is() {
 # The editor writes the path just after the dialog closes, so this waits for it.
 e2e_expect_location() {
     e2e_until "$E2E_WAIT" "Location=$1 in VallornEditor.conf" e2e_location_is "$1"
+}
+
+# Schemes as bytes, for the scripts that save.
+# SCHEME holds a scheme as hex bytes; index N is file position N (index 0 is unused).
+SCHEME=()
+scheme_add() {
+    local count=$1 i
+    shift
+    for ((i = 0; i < count; i++)); do
+        SCHEME+=("$@")
+    done
+}
+
+startup_scheme() {
+    SCHEME=(unused)
+    scheme_add 1 53 43 48 4D 01
+    scheme_add 8 00
+    scheme_add 1 02
+    scheme_add 8 00
+    scheme_add 1 01 00 00 00 01 00 01 01
+    scheme_add 11 00
+    scheme_add 45 00 01 00 00
+    scheme_add 1 00 00 00 53 43 48 4D 00
+    ((${#SCHEME[@]} == 230)) || e2e_fail "the start-up scheme has $((${#SCHEME[@]} - 1)) bytes, not 229"
+}
+
+write_scheme() {
+    local format="" byte
+    for byte in "${SCHEME[@]:1}"; do
+        format+="\\x$byte"
+    done
+    # shellcheck disable=SC2059 # the format is nothing but byte escapes
+    printf "$format" >"$1"
+}
+
+expect_same_bytes() {
+    local got=$1 expected=$2
+    [[ -f $got ]] || e2e_fail "$got was not written"
+    if ! cmp -s "$got" "$expected"; then
+        echo "--- differing bytes (position, octal got, octal expected):" >&2
+        cmp -l "$got" "$expected" 2>&1 | head -n 40 >&2 || true
+        e2e_fail "$got differs from $expected"
+    fi
 }

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The real editor under Xvfb, driven by the keyboard alone: save the start-up
+# scheme, then leave through the exit question.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_begin "$@"
+
+readonly MAIN_TITLE="Vallorn Scheme Editor Version 1.00 - vallorn.example.org"
+readonly SAVE_TITLE='Place files in \User\Schemes Directory'
+readonly SAVED_TITLE="File Save"
+readonly QUESTION_TITLE="Exit Vallorn Scheme Editor?"
+
+# Keys go to whichever window has the keyboard focus; make sure it is this one.
+focus_on() {
+    e2e_until "$E2E_WAIT" "keyboard focus on \"$2\"" e2e_has_focus "$1"
+}
+
+saved=$E2E_TMP/saved
+mkdir -p "$saved"
+startup_scheme
+write_scheme "$E2E_TMP/startup.expected"
+
+e2e_start_editor
+e2e_wait_window "$MAIN_TITLE"
+main=$E2E_FOUND
+focus_on "$main" "$MAIN_TITLE"
+e2e_shot start
+
+e2e_log "Tab to \"Save a Scheme File\", Return"
+# The keyboard starts on "Modify Game Options"; the menu runs top to bottom.
+xdotool key Tab Tab Tab
+e2e_shot save-focused
+xdotool key Return
+e2e_answer_file_dialog "$SAVE_TITLE" "$saved/startup.wsc" save-dialog
+
+e2e_log "Return closes the report"
+e2e_wait_window "$SAVED_TITLE"
+report=$E2E_FOUND
+focus_on "$report" "$SAVED_TITLE"
+e2e_shot saved-report
+xdotool key Return
+e2e_wait_window_gone "$SAVED_TITLE"
+expect_same_bytes "$saved/startup.wsc" "$E2E_TMP/startup.expected"
+
+e2e_log "Ctrl+Q, then a stray Return: No has the focus, the editor stays"
+focus_on "$main" "$MAIN_TITLE"
+xdotool key ctrl+q
+e2e_wait_window "$QUESTION_TITLE"
+question=$E2E_FOUND
+focus_on "$question" "$QUESTION_TITLE"
+e2e_shot exit-question
+xdotool key Return
+e2e_wait_window_gone "$QUESTION_TITLE"
+e2e_expect_editor_running "after Return in the exit question"
+
+e2e_log "Ctrl+Q, Tab to Yes, Return"
+focus_on "$main" "$MAIN_TITLE"
+xdotool key ctrl+q
+e2e_wait_window "$QUESTION_TITLE"
+focus_on "$E2E_FOUND" "$QUESTION_TITLE"
+xdotool key Tab
+e2e_shot yes-focused
+xdotool key Return
+e2e_expect_editor_exit 0
+
+e2e_log "passed"
