@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real editor under Xvfb, driven by the keyboard alone: save the start-up
-# scheme, then leave through the exit question.
+# scheme, then leave through the exit question. On the way the mouse wheel
+# passes over a list that does not have the focus, which must change nothing.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_begin "$@"
 
@@ -25,8 +26,14 @@ main=$E2E_FOUND
 focus_on "$main" "$MAIN_TITLE"
 e2e_shot start
 
+e2e_log "Return opens page 1; the wheel over \"Turn Time (secs)\" must not change it"
+# The keyboard starts on "Modify Game Options".
+xdotool key Return
+xdotool mousemove --window "$main" $((416 + 32)) $((248 + 10)) click 5 click 5
+e2e_shot wheel-over-turn-time
+
 e2e_log "Tab to \"Save a Scheme File\", Return"
-# The keyboard starts on "Modify Game Options"; the menu runs top to bottom.
+# The menu runs top to bottom, and Return left the focus where it was.
 xdotool key Tab Tab Tab
 e2e_shot save-focused
 xdotool key Return

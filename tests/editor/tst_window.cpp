@@ -7,6 +7,7 @@
 #include <QImageReader>
 
 #include <QCloseEvent>
+#include <functional>
 #include <QFontInfo>
 
 class tst_Window : public QObject {
@@ -153,22 +154,62 @@ void tst_Window::linkAreas_startTheirCommands()
     QCOMPARE(h.starter->started.size(), size_t(1));
 }
 
+// The ways of asking to leave: the menu command, the window's close, and Ctrl+Q.
+enum class ExitRequest { Command, Close, CtrlQ };
+Q_DECLARE_METATYPE(ExitRequest)
+
+static void addExitRequestRows(const char *suffix, const std::function<void(QTestData &)> &more = {})
+{
+    const std::pair<const char *, ExitRequest> ways[] = {
+        {"Exit Scheme Editor", ExitRequest::Command},
+        {"close request", ExitRequest::Close},
+        {"Ctrl+Q", ExitRequest::CtrlQ},
+    };
+    for (const auto &[name, way] : ways) {
+        QTestData &row = QTest::addRow("%s%s", name, suffix) << way;
+        if (more)
+            more(row);
+    }
+}
+
+static void showActive(Harness &h)
+{
+    h.window->show();
+    QApplication::setActiveWindow(h.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+}
+
+static void requestExit(Harness &h, ExitRequest way)
+{
+    switch (way) {
+    case ExitRequest::Command:
+        click(h.label("Label1"));
+        break;
+    case ExitRequest::Close:
+        QVERIFY(!h.window->close()); // refused
+        break;
+    case ExitRequest::CtrlQ:
+        // A shortcut reaches only the active window, which the question took last time.
+        showActive(h);
+        QTest::keyClick(h.window.get(), Qt::Key_Q, Qt::ControlModifier);
+        break;
+    }
+}
+
 void tst_Window::exitNo_keepsEditorAsItWas_data()
 {
-    QTest::addColumn<bool>("byCloseRequest");
+    QTest::addColumn<ExitRequest>("way");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("Exit Scheme Editor, No") << false << "Label3";
-    QTest::newRow("close request, No") << true << "Label3";
-    QTest::newRow("Exit Scheme Editor, question closed") << false << "";
-    QTest::newRow("close request, question closed") << true << "";
+    addExitRequestRows(", No", [](QTestData &row) { row << QStringLiteral("Label3"); });
+    addExitRequestRows(", question closed", [](QTestData &row) { row << QString(); });
 }
 
 void tst_Window::exitNo_keepsEditorAsItWas()
 {
-    QFETCH(bool, byCloseRequest);
+    QFETCH(ExitRequest, way);
     QFETCH(QString, answer);
     Harness h;
-    h.window->show();
+    showActive(h);
     h.window->lblModifyGame_Click();
     h.window->modifyGameOptionsPage2_Click();
     h.window->gameOption2Value(1)->setCurrentIndex(2);
@@ -176,10 +217,7 @@ void tst_Window::exitNo_keepsEditorAsItWas()
 
     for (int round = 0; round < 3; ++round) {
         ModalAnswerer answerer(answer.isEmpty() ? QStringLiteral("none") : answer);
-        if (byCloseRequest)
-            QVERIFY(!h.window->close()); // refused
-        else
-            click(h.label("Label1"));
+        requestExit(h, way);
         QCOMPARE(answerer.captions, QStringList{"Exit Vallorn Scheme Editor?"});
     }
     QCOMPARE(h.endCalls, 0);
@@ -190,21 +228,18 @@ void tst_Window::exitNo_keepsEditorAsItWas()
 
 void tst_Window::exitYes_endsTheProgram_data()
 {
-    QTest::addColumn<bool>("byCloseRequest");
-    QTest::newRow("Exit Scheme Editor") << false;
-    QTest::newRow("close request") << true;
+    QTest::addColumn<ExitRequest>("way");
+    addExitRequestRows("");
 }
 
 void tst_Window::exitYes_endsTheProgram()
 {
-    QFETCH(bool, byCloseRequest);
+    QFETCH(ExitRequest, way);
     Harness h;
-    h.window->show();
+    showActive(h);
     ModalAnswerer answerer(QStringLiteral("Label2"));
-    if (byCloseRequest)
-        h.window->close();
-    else
-        click(h.label("Label1"));
+    requestExit(h, way);
+    QCOMPARE(answerer.captions, QStringList{"Exit Vallorn Scheme Editor?"});
     QCOMPARE(h.endCalls, 1);
 }
 

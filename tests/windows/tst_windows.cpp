@@ -7,11 +7,16 @@
 #include "look.h"
 #include "picturebox.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMap>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -56,12 +61,36 @@ void showOrRaise(QWidget *window)
         QFAIL("not a picture window");
 }
 
+const QMap<QString, Qt::Key> kKeys{
+    {"Return", Qt::Key_Return}, {"Space", Qt::Key_Space}, {"Escape", Qt::Key_Escape},
+    {"Tab", Qt::Key_Tab},       {"Y", Qt::Key_Y},         {"N", Qt::Key_N},
+};
+
+// Sends the key to the focused control, as the keyboard would; a held key
+// arrives as a repeat.
+void pressKey(QDialog *dialog, const QString &step)
+{
+    if (!QTest::qWaitForWindowActive(dialog))
+        QFAIL("the dialog never became active");
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY2(target, "nothing has the focus");
+    const bool held = step.startsWith(QLatin1String("held "));
+    const Qt::Key key = kKeys.value(held ? step.mid(5) : step);
+    QVERIFY2(key != 0, qPrintable(step));
+    if (held) {
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(target, &repeat);
+    } else {
+        QTest::keyClick(target, key);
+    }
+}
+
 // What a user does to a dialog: click one of its labels by object name,
-// press Esc, or close it from the window system.
+// press a key, or close it from the window system.
 void act(QDialog *dialog, const QString &step)
 {
-    if (step == QLatin1String("Escape")) {
-        QTest::keyClick(dialog, Qt::Key_Escape);
+    if (kKeys.contains(step) || step.startsWith(QLatin1String("held "))) {
+        pressKey(dialog, step);
     } else if (step == QLatin1String("close")) {
         dialog->close();
     } else {
@@ -101,6 +130,11 @@ private slots:
     void pictureWindowComesToFront_data();
     void pictureWindowComesToFront();
     void pictureBox_drawsItsPictureInItsBox();
+
+    void clickLabel_marksItsFocus_data();
+    void clickLabel_marksItsFocus();
+    void clickLabel_isPressableByAssistiveTechnology_data();
+    void clickLabel_isPressableByAssistiveTechnology();
 
 private:
     std::unique_ptr<QWidget> makeWindow(const QString &which, QWidget *parent = nullptr);
@@ -274,8 +308,8 @@ void TstWindows::pictures_data()
 
     QTest::newRow("Form1") << "Form1" << ":/pictures/form1_figure.jpg" << QSize(68, 68) << false;
     QTest::newRow("Form5") << "Form5" << ":/pictures/form5_bulb.jpg" << QSize(34, 49) << false;
-    QTest::newRow("FileReport") << "FileReport" << ":/pictures/form5_bulb.jpg" << QSize(34, 49)
-                                << false;
+    QTest::newRow("FileReport") << "FileReport" << ":/pictures/failure_warning.jpg"
+                                << QSize(34, 49) << false;
     QTest::newRow("Form6") << "Form6" << ":/pictures/form6_photo.jpg" << QSize(445, 617) << true;
     QTest::newRow("Form7") << "Form7" << ":/pictures/form7_photo.jpg" << QSize(710, 1563) << true;
 }
@@ -294,6 +328,9 @@ void TstWindows::pictures()
     if (!QFile::exists(resource))
         QSKIP("the picture is not built into this binary");
     QCOMPARE(image1->pixmap().size(), pictureSize);
+    // That very picture: the reports must not be told apart by their text alone.
+    const QImage expected = QImage(resource).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32), expected);
 }
 
 void TstWindows::dialogsCentreOnScreen_data()
@@ -337,6 +374,19 @@ void TstWindows::answers_data()
     QTest::newRow("Form1 Yes") << "Form1" << QStringList{"Label2"} << int(QDialog::Accepted) << 1;
     QTest::newRow("Form1 No") << "Form1" << QStringList{"Label3"} << int(QDialog::Rejected) << 0;
     QTest::newRow("Form1 Esc") << "Form1" << QStringList{"Escape"} << int(QDialog::Rejected) << 0;
+    // "No" has the focus on open: a stray Return or Space keeps the editor.
+    QTest::newRow("Form1 Return") << "Form1" << QStringList{"Return"} << int(QDialog::Rejected) << 0;
+    QTest::newRow("Form1 Space") << "Form1" << QStringList{"Space"} << int(QDialog::Rejected) << 0;
+    QTest::newRow("Form1 Y") << "Form1" << QStringList{"Y"} << int(QDialog::Accepted) << 1;
+    QTest::newRow("Form1 N") << "Form1" << QStringList{"N"} << int(QDialog::Rejected) << 0;
+    QTest::newRow("Form1 Tab, Return is Yes")
+        << "Form1" << QStringList{"Tab", "Return"} << int(QDialog::Accepted) << 1;
+    QTest::newRow("Form1 Tab, Space is Yes")
+        << "Form1" << QStringList{"Tab", "Space"} << int(QDialog::Accepted) << 1;
+    QTest::newRow("Form1 Tab, Tab, Return is No again")
+        << "Form1" << QStringList{"Tab", "Tab", "Return"} << int(QDialog::Rejected) << 0;
+    QTest::newRow("Form1 held Return answers nothing")
+        << "Form1" << QStringList{"Tab", "held Return", "Label3"} << int(QDialog::Rejected) << 0;
     QTest::newRow("Form1 close") << "Form1" << QStringList{"close"} << int(QDialog::Rejected) << 0;
     QTest::newRow("Form1 message and picture ignore clicks")
         << "Form1" << clicksOnMessage + QStringList{"Label3"} << int(QDialog::Rejected) << 0;
@@ -345,6 +395,13 @@ void TstWindows::answers_data()
         const QString w = QLatin1String(window);
         QTest::addRow("%s OK", window) << w << QStringList{"Label2"} << int(QDialog::Accepted) << 0;
         QTest::addRow("%s Esc", window) << w << QStringList{"Escape"} << int(QDialog::Accepted) << 0;
+        QTest::addRow("%s Return", window) << w << QStringList{"Return"} << int(QDialog::Accepted) << 0;
+        QTest::addRow("%s Space", window) << w << QStringList{"Space"} << int(QDialog::Accepted) << 0;
+        QTest::addRow("%s Return after a click on the message", window)
+            << w << QStringList{"Label1", "Return"} << int(QDialog::Accepted) << 0;
+        // The Return that closed the file dialog may still be held as this opens.
+        QTest::addRow("%s held Return", window)
+            << w << QStringList{"held Return", "Label2"} << int(QDialog::Accepted) << 0;
         QTest::addRow("%s close", window) << w << QStringList{"close"} << int(QDialog::Accepted) << 0;
         QTest::addRow("%s message and picture ignore clicks", window)
             << w << clicksOnMessage + QStringList{"Label2"} << int(QDialog::Accepted) << 0;
@@ -378,12 +435,15 @@ void TstWindows::exitQuestionCanBeAskedAgain()
 
     QCOMPARE(execThrough(&form1, {"Label3"}, &openAfterStep), int(QDialog::Rejected));
     QCOMPARE(execThrough(&form1, {"Escape"}, &openAfterStep), int(QDialog::Rejected));
+    // Left on "Yes" last time, the focus is back on "No" when it opens again.
+    QCOMPARE(execThrough(&form1, {"Tab", "N"}, &openAfterStep), int(QDialog::Rejected));
+    QCOMPARE(execThrough(&form1, {"Return"}, &openAfterStep), int(QDialog::Rejected));
     QCOMPARE(m_endsAsked, 0);
     QCOMPARE(execThrough(&form1, {"Label2"}, &openAfterStep), int(QDialog::Accepted));
     QCOMPARE(m_endsAsked, 1);
     QCOMPARE(execThrough(&form1, {"Label3"}, &openAfterStep), int(QDialog::Rejected));
     QCOMPARE(m_endsAsked, 1);
-    QCOMPARE(openAfterStep, QList<bool>(4, false));
+    QCOMPARE(openAfterStep, QList<bool>({false, false, true, false, false, false, false}));
 }
 
 void TstWindows::fileReportFitsMessage_data()
@@ -505,6 +565,101 @@ void TstWindows::pictureBox_drawsItsPictureInItsBox()
     QCOMPARE(shown.pixel(39, 19), qRgb(0, 0, 255));
     QVERIFY(qRed(shown.pixel(5, 10)) > qBlue(shown.pixel(5, 10)));
     QVERIFY(qBlue(shown.pixel(34, 10)) > qRed(shown.pixel(34, 10)));
+}
+
+void TstWindows::clickLabel_marksItsFocus_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("command") << false;
+    QTest::newRow("link area") << true;
+}
+
+// Focused, a command's frame turns from black to its white text colour; an
+// invisible link area gets a dotted black and white outline. Nothing else changes.
+void TstWindows::clickLabel_marksItsFocus()
+{
+    QFETCH(bool, link);
+
+    QWidget window;
+    look::setBackground(&window, look::kBrownRed);
+    window.resize(160, 80);
+    auto *label = new ClickLabel(link ? QString() : QStringLiteral("OK"), &window);
+    label->setGeometry(20, 10, 105, 17);
+    if (link)
+        label->setKind(ClickLabel::Kind::Link);
+    else
+        look::makeCommand(label, look::sansSerif(look::kPx9_75, true));
+    auto *other = new ClickLabel(QStringLiteral("Other"), &window);
+    other->setGeometry(20, 50, 105, 17);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    other->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    label->setFocus(Qt::TabFocusReason);
+    QVERIFY(label->hasFocus());
+    const QImage focused = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    const QRect r = label->rect();
+    QList<QPoint> edge;
+    for (int x = r.left(); x <= r.right(); ++x)
+        edge << QPoint(x, r.top()) << QPoint(x, r.bottom());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        edge << QPoint(r.left(), y) << QPoint(r.right(), y);
+    QSet<QRgb> before, after;
+    for (const QPoint &p : edge) {
+        before << unfocused.pixel(p);
+        after << focused.pixel(p);
+    }
+    const QRgb background = look::kBrownRed.rgb();
+    if (link) {
+        QCOMPARE(before, QSet<QRgb>{background});
+        QCOMPARE(after, (QSet<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}));
+    } else {
+        QCOMPARE(before, QSet<QRgb>{look::kCommandFrame.rgb()});
+        QCOMPARE(after, QSet<QRgb>{look::kWhite.rgb()});
+    }
+    // Inside the frame, the label looks as it did.
+    QCOMPARE(focused.copy(r.adjusted(1, 1, -1, -1)), unfocused.copy(r.adjusted(1, 1, -1, -1)));
+}
+
+void TstWindows::clickLabel_isPressableByAssistiveTechnology_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("command") << false << int(QAccessible::Button) << "Yes";
+    QTest::newRow("link area") << true << int(QAccessible::Link) << "mailto:someone@example.org";
+}
+
+void TstWindows::clickLabel_isPressableByAssistiveTechnology()
+{
+    QFETCH(bool, link);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+
+    QWidget window;
+    auto *label = new ClickLabel(link ? QString() : name, &window);
+    if (link) {
+        label->setKind(ClickLabel::Kind::Link);
+        label->setAccessibleName(name);
+    }
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(label);
+    QVERIFY(accessible);
+    QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QVERIFY(accessible->state().focusable);
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    int clicks = 0;
+    connect(label, &ClickLabel::clicked, this, [&clicks] { ++clicks; });
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    // The caller on the accessibility bus gets its answer before the command runs.
+    QCOMPARE(clicks, 0);
+    QTRY_COMPARE(clicks, 1);
 }
 
 QTEST_MAIN(TstWindows)
