@@ -1,4 +1,4 @@
-#include "schemefile.h"
+#include <editor/schemefile.h>
 
 #include <scheme/codec.h>
 

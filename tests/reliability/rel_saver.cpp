@@ -14,7 +14,7 @@
 #include "saverstate.h"
 #include "schemes.h"
 
-#include <schemefile.h>
+#include <editor/schemefile.h>
 
 #include <QFileInfo>
 

@@ -2,7 +2,7 @@
 #include "schemes.h"
 #include "spawn.h"
 
-#include <schemefile.h>
+#include <editor/schemefile.h>
 
 #include <QDir>
 #include <QElapsedTimer>
