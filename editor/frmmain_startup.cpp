@@ -116,6 +116,8 @@ frmMain::frmMain(const Seams &seams, QWidget *parent)
     createControls();
     placeControls();
     setFocusOrder();
+    // Where the keyboard starts: at the top of the menu.
+    lblModifyGame->setFocus(Qt::OtherFocusReason);
     connectHandlers();
     describeLinks();
     Form_Load();
@@ -219,27 +221,35 @@ void frmMain::placeControls()
 // Tab goes down the menu, then to the page selectors, then through the input
 // controls in their own order, then to the link areas. Hidden controls are
 // skipped, so each page and the weapon panel get their part of this one chain.
+// Controls are found by name wherever they sit; run again when more are made.
 void frmMain::setFocusOrder()
 {
-    QList<QWidget *> order;
-    order << lblModifyGame << lblModifyWeapons << lblLoadScheme << lblSaveScheme << Label1;
-    order << modifyGameOptionsPage1 << modifyGameOptionsPage2;
-    for (auto *w : m_gameOptionValue)
-        order << w;
-    order << m_gameOption2Check[9] << m_gameOption2Check[8] << m_gameOption2Value[0];
+    QStringList names{"lblModifyGame", "lblModifyWeapons", "lblLoadScheme", "lblSaveScheme",
+                      "Label1", "modifyGameOptionsPage1", "modifyGameOptionsPage2"};
+    for (int i = 0; i <= 10; ++i)
+        names << arrayName("gameOptionValue", i);
+    names << arrayName("gameOption2Check", 9) << arrayName("gameOption2Check", 8)
+          << arrayName("gameOption2Value", 0);
     for (int i = 0; i <= 7; ++i)
-        order << m_gameOption2Check[i];
+        names << arrayName("gameOption2Check", i);
     for (int i = 1; i <= 4; ++i)
-        order << m_gameOption2Value[i];
-    order << lstWeapons;
-    for (auto *w : m_cboWeaponData)
-        order << w;
-    order << m_gameOption2Check[10];
-    order << Label2 << Label3 << Label4 << Label5;
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
-    // Where the keyboard starts: at the top of the menu.
-    lblModifyGame->setFocus(Qt::OtherFocusReason);
+        names << arrayName("gameOption2Value", i);
+    names << QStringLiteral("lstWeapons");
+    for (int i = 0; i <= 3; ++i)
+        names << arrayName("cboWeaponData", i);
+    names << arrayName("gameOption2Check", 10);
+    names << QStringLiteral("Label2") << QStringLiteral("Label3") << QStringLiteral("Label4")
+          << QStringLiteral("Label5");
+
+    QWidget *previous = nullptr;
+    for (const QString &name : std::as_const(names)) {
+        QWidget *w = findChild<QWidget *>(name);
+        if (!w)
+            continue;
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 void frmMain::connectHandlers()
