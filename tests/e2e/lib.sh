@@ -74,14 +74,20 @@ e2e_cleanup() {
         kill -KILL "$E2E_EDITOR_PID" 2>/dev/null
         wait "$E2E_EDITOR_PID" 2>/dev/null
     fi
-    # The launcher takes the accessibility bus and its registry down with it;
-    # the session bus goes last.
+    # The accessibility bus first, so that its launcher sees it end and reaps
+    # it (a launcher killed first leaves it to a parent that may never reap),
+    # then the launcher, then the session bus.
     if [[ -n $E2E_ATSPI_PID ]]; then
+        local child
+        for child in $(pgrep -P "$E2E_ATSPI_PID"); do
+            kill -TERM "$child" 2>/dev/null
+        done
         kill -TERM "$E2E_ATSPI_PID" 2>/dev/null
         wait "$E2E_ATSPI_PID" 2>/dev/null
     fi
     if [[ -n $E2E_BUS_PID ]]; then
         kill -TERM "$E2E_BUS_PID" 2>/dev/null
+        wait "$E2E_BUS_PID" 2>/dev/null
     fi
     if [[ -n $E2E_XVFB_PID ]]; then
         kill -TERM "$E2E_XVFB_PID" 2>/dev/null
@@ -174,6 +180,11 @@ e2e_start_xvfb() {
     e2e_log "Xvfb $E2E_XVFB_PID on $DISPLAY"
 }
 
+e2e_session_bus_up() {
+    kill -0 "$E2E_BUS_PID" 2>/dev/null || e2e_fail "the session bus ended: $(cat "$E2E_TMP/bus.log")"
+    [[ -s $E2E_TMP/bus.address ]]
+}
+
 e2e_atspi_bus_up() {
     kill -0 "$E2E_ATSPI_PID" 2>/dev/null || e2e_fail "at-spi-bus-launcher ended: $(cat "$E2E_TMP/atspi.log")"
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
@@ -188,10 +199,12 @@ e2e_start_accessibility_bus() {
     local launcher=/usr/libexec/at-spi-bus-launcher
     [[ -x $launcher ]] || { echo "$launcher is missing; scripts/setup.sh installs it" >&2; exit 1; }
     command -v dbus-daemon >/dev/null || { echo "dbus-daemon is missing; scripts/setup.sh installs it" >&2; exit 1; }
-    dbus-daemon --session --fork --address="unix:path=$E2E_TMP/session-bus" \
-        --print-pid=3 3>"$E2E_TMP/bus.pid" >"$E2E_TMP/bus.log" 2>&1 ||
-        e2e_fail "the session bus did not start: $(cat "$E2E_TMP/bus.log")"
-    E2E_BUS_PID=$(cat "$E2E_TMP/bus.pid")
+    # Not forked: a child of this script is reaped by it.
+    : >"$E2E_TMP/bus.address"
+    dbus-daemon --session --nofork --address="unix:path=$E2E_TMP/session-bus" \
+        --print-address=3 3>"$E2E_TMP/bus.address" >"$E2E_TMP/bus.log" 2>&1 &
+    E2E_BUS_PID=$!
+    e2e_until "$E2E_WAIT" "the session bus" e2e_session_bus_up
     export DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_TMP/session-bus
     "$launcher" --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
     E2E_ATSPI_PID=$!
