@@ -8,7 +8,7 @@ VALLORN_PACKAGES=(
     googletest libgtest-dev
     fonts-liberation
     xvfb xdotool x11-utils xauth libx11-dev
-    dbus at-spi2-core python3-pyatspi
+    dbus at-spi2-core python3-pyatspi procps
     clang libclang-rt-14-dev
     libbenchmark-dev
     desktop-file-utils appstream dpkg-dev
