@@ -352,43 +352,74 @@ bool copyTail(int from, int to, off_t start, off_t size)
     return ::ftruncate(to, size) == 0;
 }
 
-// A name beside the target that no other file has; the temporary is created
-// with O_EXCL under it.
-Fd createTemporary(const QString &target, mode_t mode, QByteArray &name)
+// A name beside the target that no other file has yet.
+QByteArray temporaryName(const QString &target)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = QFile::encodeName(target) + '.'
-            + QByteArray::number(QRandomGenerator::global()->generate() % 0x1000000u, 36);
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return Fd(fd);
-    }
-    errno = EEXIST;
-    return Fd(-1);
+    return QFile::encodeName(target) + '.'
+        + QByteArray::number(QRandomGenerator::global()->generate() % 0x1000000u, 36);
 }
 
-// A temporary that is removed unless it has been renamed into place.
+// The new inode. Where the file system can, it has no name until it is
+// complete, so a killed save leaves nothing behind; elsewhere it is a named
+// file beside the target, removed on every way out but a kill.
 class Temporary {
 public:
-    Temporary(const QString &target, mode_t mode) : m_fd(createTemporary(target, mode, m_name)) {}
+    Temporary(const QString &target, mode_t mode) : m_target(target)
+    {
+        const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+        m_fd.reset(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        if (m_fd.get() >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return;
+        for (int attempt = 0; attempt < 100 && m_fd.get() < 0; ++attempt) {
+            m_name = temporaryName(target);
+            m_fd.reset(::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+            if (m_fd.get() < 0 && errno != EEXIST)
+                break;
+        }
+        if (m_fd.get() < 0)
+            m_name.clear();
+    }
     ~Temporary()
     {
         const int error = errno; // the caller reports why the save gave up, not the clean-up
-        if (m_fd.get() >= 0 && !m_renamed)
+        if (!m_name.isEmpty())
             ::unlink(m_name.constData());
         errno = error;
     }
+    Temporary(const Temporary &) = delete;
+    Temporary &operator=(const Temporary &) = delete;
+
     int fd() const { return m_fd.get(); }
-    bool renameTo(const QByteArray &target)
+
+    bool renameOverTarget()
     {
-        m_renamed = ::rename(m_name.constData(), target.constData()) == 0;
-        return m_renamed;
+        if (m_name.isEmpty() && !giveName())
+            return false;
+        if (::rename(m_name.constData(), QFile::encodeName(m_target).constData()) != 0)
+            return false;
+        m_name.clear();
+        return true;
     }
 
 private:
-    QByteArray m_name;
+    bool giveName()
+    {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd.get());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = temporaryName(m_target);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                m_name = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    QString m_target;
+    QByteArray m_name; // empty while the inode has no name
     Fd m_fd;
-    bool m_renamed = false;
 };
 
 // The new bytes on a new inode: written, synced, renamed over the target,
@@ -417,7 +448,7 @@ bool replaceByRename(const QString &target, int old, const struct stat &oldStat,
     if (exists && oldStat.st_size > off_t(image.size())
         && !copyTail(old, temp.fd(), off_t(image.size()), oldStat.st_size))
         return false;
-    if (::fsync(temp.fd()) != 0 || !temp.renameTo(QFile::encodeName(target)))
+    if (::fsync(temp.fd()) != 0 || !temp.renameOverTarget())
         return false;
     syncFolder(target);
     return true;

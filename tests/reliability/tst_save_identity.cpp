@@ -25,6 +25,7 @@ namespace {
 constexpr qint64 kOneGigabyte = qint64(1) << 30;
 constexpr qint64 kRandomSize = qint64(64) << 20;
 constexpr qint64 kMemoryBudgetKb = 8 * 1024;
+constexpr blkcnt_t kBookkeepingBlocks = 64; // 512-byte blocks
 constexpr uid_t kStranger = 1234;
 constexpr uid_t kSaver = 1235;
 constexpr gid_t kSharedGroup = 4321;
@@ -301,7 +302,10 @@ void tst_SaveIdentity::save_keepsWhatTheFileIs()
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_nlink, before.st_nlink);
     QCOMPARE(identityOf(path), identityBefore);
-    QVERIFY2(after.st_blocks <= before.st_blocks, "the save took more disk space than the file had");
+    // A new inode may need a block of file-system bookkeeping more (an extent
+    // index for 64 MB); a filled hole would be thousands.
+    QVERIFY2(after.st_blocks <= before.st_blocks + kBookkeepingBlocks,
+             "the save took more disk space than the file had");
     if (before.st_nlink > 1)
         QCOMPARE(statOf(secondName).st_ino, after.st_ino);
     QStringList others = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
