@@ -275,8 +275,10 @@ void tst_SaveIdentity::save_keepsWhatTheFileIs()
 
     const struct stat after = statOf(path);
     const QString took = after.st_ino == before.st_ino ? QStringLiteral("in place") : QStringLiteral("replaced");
-    qInfo("%s | %s | %lld ms | memory %+lld KiB | blocks %lld -> %lld", QTest::currentDataTag(),
-          qPrintable(took), elapsed, memoryKb, qlonglong(before.st_blocks), qlonglong(after.st_blocks));
+    // The saver's time includes starting its process; its memory is not this one's.
+    qInfo("%s | %s | %lld ms | memory %s | blocks %lld -> %lld", QTest::currentDataTag(), qPrintable(took),
+          elapsed, memoryKb < 0 ? "not measured (saver)" : qPrintable(QStringLiteral("%1 KiB").arg(memoryKb)),
+          qlonglong(before.st_blocks), qlonglong(after.st_blocks));
     if (otherUser)
         QCOMPARE(said, took);
     QCOMPARE(took, method);
