@@ -2,7 +2,7 @@
 #include "schemes.h"
 #include "spawn.h"
 
-#include <look.h>
+#include <windows/look.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -247,7 +247,7 @@ void tst_SaveIdentity::save_keepsWhatTheFileIs()
     const struct stat before = statOf(path);
     const QString identityBefore = identityOf(path);
     const scheme::Scheme saved = otherUser ? reliability::variedScheme(reliability::kSaltB)
-                                           : scheme::Scheme::startup();
+                                           : scheme::startupScheme();
 
     QElapsedTimer timer;
     qint64 memoryKb = -1;
