@@ -163,7 +163,9 @@ QString saveTarget(const QString &path)
 }
 
 // Positioned writes and reads that finish or say why not; errno holds the cause.
-bool pwriteAll(int fd, const std::uint8_t *data, std::size_t size, off_t offset)
+// `written`, when given, says how far a write that was cut short got.
+bool pwriteAll(int fd, const std::uint8_t *data, std::size_t size, off_t offset,
+               std::size_t *written = nullptr)
 {
     std::size_t done = 0;
     while (done < size) {
@@ -173,10 +175,14 @@ bool pwriteAll(int fd, const std::uint8_t *data, std::size_t size, off_t offset)
         if (n <= 0) {
             if (n == 0)
                 errno = EIO;
+            if (written)
+                *written = done;
             return false;
         }
         done += std::size_t(n);
     }
+    if (written)
+        *written = done;
     return true;
 }
 
@@ -568,8 +574,9 @@ SaveResult writeInPlace(const QByteArray &native, const scheme::SchemeOptions &o
     scheme::SchemeFileCodec::write(options, weapons, image); // checked by the caller
 
     bool written = true;
+    std::size_t reached = image.size(); // how much of the head may differ from the old one
     if (readable) {
-        written = pwriteAll(fd.get(), image.data(), image.size(), 0);
+        written = pwriteAll(fd.get(), image.data(), image.size(), 0, &reached);
     } else {
         for (const auto &[first, last] : writableRuns(st.st_size, int(length))) {
             written = pwriteAll(fd.get(), image.data() + first - 1, std::size_t(last - first + 1),
@@ -585,9 +592,11 @@ SaveResult writeInPlace(const QByteArray &native, const scheme::SchemeOptions &o
         return r;
     }
     // A write cut short (a size limit, a full disk) or a failed sync: put the
-    // old head and length back, so the file is the old scheme again.
+    // old head and length back, so the file is the old scheme again. Only the
+    // bytes the write reached are put back: the rest never changed, and a size
+    // limit that cut the write short would cut a longer restore short too.
     const int error = errno;
-    bool restored = readable && pwriteAll(fd.get(), old.data(), old.size(), 0);
+    bool restored = readable && pwriteAll(fd.get(), old.data(), std::min(old.size(), reached), 0);
     if (restored && st.st_size < off_t(length))
         restored = ::ftruncate(fd.get(), st.st_size) == 0;
     if (restored)

@@ -317,8 +317,11 @@ void tst_Files::badSave_reportsAndLeavesOldFile()
 void tst_Files::failingWrite_leavesOldFileAndNoTemporary_data()
 {
     QTest::addColumn<bool>("secondLink");
-    QTest::newRow("replaced by rename") << false;
-    QTest::newRow("written in place (second link)") << true;
+    QTest::addColumn<int>("oldSize"); // the limit is 100 bytes: below it, and past it
+    QTest::newRow("replaced by rename") << false << 50;
+    QTest::newRow("written in place (second link)") << true << 50;
+    QTest::newRow("replaced by rename, longer than the limit") << false << 300;
+    QTest::newRow("written in place, longer than the limit") << true << 300;
 }
 
 // A write that stops part way (a file-size limit) leaves the old file as it
@@ -326,8 +329,9 @@ void tst_Files::failingWrite_leavesOldFileAndNoTemporary_data()
 void tst_Files::failingWrite_leavesOldFileAndNoTemporary()
 {
     QFETCH(bool, secondLink);
+    QFETCH(int, oldSize);
     const QString path = m_dir.filePath("limited.wsc");
-    const Bytes old(50, 0x42);
+    const Bytes old(std::size_t(oldSize), 0x42);
     QVERIFY(writeFile(path, old));
     const QString link = m_dir.filePath("limited-link");
     QFile::remove(link);
@@ -342,12 +346,15 @@ void tst_Files::failingWrite_leavesOldFileAndNoTemporary()
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const scheme::Scheme s = scheme::startupScheme();
         const files::SaveResult r = files::save(path, s);
-        ::_exit(r.ok ? 1 : 0);
+        if (r.ok)
+            ::_exit(1);
+        // The old file is whole again, and the report must say so.
+        ::_exit(r.failure.reason.endsWith(QLatin1String("The file was not changed.")) ? 0 : 2);
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0); // the save said it failed
+    QCOMPARE(WEXITSTATUS(status), 0); // the save said it failed, and that nothing changed
     QCOMPARE(readFile(path), old);
     QCOMPARE(leftovers(m_dir.path(), {"limited.wsc", "limited-link"}).filter("limited"), QStringList());
     if (secondLink)
