@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include <editor/places.h>
 #include <widgets/picturebox.h>
 #include <windows/exitquestion.h>
 #include <windows/look.h>
@@ -15,6 +16,7 @@ private slots:
     void initTestCase() { look::installFontSubstitutions(); }
     void controlPlaces_data();
     void controlPlaces();
+    void placeControls_refusesControlWithoutPlace();
     void menuAndCaptionLooks_data();
     void menuAndCaptionLooks();
     void linkAreas_startTheirCommands_data();
@@ -81,8 +83,27 @@ void tst_Window::controlPlaces()
     QFETCH(QRect, rect);
     Harness h;
     QWidget *w = h.find<QWidget>(name);
+    if (!w)
+        w = h.open<QWidget>(name);
     QVERIFY2(w, qPrintable(name));
+    // Parts are containers the size of the client area: a control's place is
+    // the same in the window and in its part.
+    QCOMPARE(QRect(w->mapTo(h.window.get(), QPoint()), w->size()), rect);
     QCOMPARE(w->geometry(), rect);
+}
+
+// A control whose name has no place would sit unseen at the top left.
+void tst_Window::placeControls_refusesControlWithoutPlace()
+{
+    QWidget container;
+    auto *known = new QLabel(&container);
+    known->setObjectName("lblModifyGame");
+    auto *stray = new QLabel(&container);
+    stray->setObjectName("lblNowhere");
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, placeControls(&container));
+    delete stray;
+    placeControls(&container);
+    QCOMPARE(known->geometry(), QRect(16, 152, 169, 19));
 }
 
 void tst_Window::menuAndCaptionLooks_data()
@@ -110,6 +131,8 @@ void tst_Window::menuAndCaptionLooks()
     QFETCH(bool, centred);
     Harness h;
     QLabel *label = h.label(name);
+    if (!label)
+        label = h.open<QLabel>(name);
     QVERIFY(label);
     QCOMPARE(label->text(), text);
     QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -171,7 +194,7 @@ void tst_Window::exitNo_keepsEditorAsItWas()
     h.window->show();
     h.window->lblModifyGame_Click();
     h.window->modifyGameOptionsPage2_Click();
-    h.window->gameOption2Value(1)->setCurrentIndex(2);
+    h.gameOption2Value(1)->setCurrentIndex(2);
     const EditorState before = EditorState::of(*h.window);
 
     for (int round = 0; round < 3; ++round) {
@@ -184,7 +207,7 @@ void tst_Window::exitNo_keepsEditorAsItWas()
     }
     QCOMPARE(h.endCalls, 0);
     QVERIFY(h.window->isVisible());
-    QVERIFY(h.window->gameOption2Value(1)->isVisible());
+    QVERIFY(h.gameOption2Value(1)->isVisible());
     QVERIFY(EditorState::of(*h.window) == before);
 }
 
