@@ -20,7 +20,6 @@
 using scheme::OptionCatalogue;
 using scheme::OptionKind;
 using scheme::OptionRow;
-using scheme::WeaponCatalogue;
 
 namespace {
 
@@ -127,11 +126,8 @@ void frmMain::connectHandlers()
 // show these values are built when first shown and take them from here.
 void frmMain::Form_Load()
 {
-    m_options = scheme::SchemeOptions::startup();
-    for (const scheme::WeaponFieldRow &field : WeaponCatalogue::panelFields()) {
-        for (int slot = 0; slot < scheme::kWeaponSlotCount; ++slot)
-            m_weapons.setField(slot, field.field, field.startupValue);
-    }
+    m_options = scheme::startupOptions();
+    m_weapons = scheme::startupWeapons();
 }
 
 int frmMain::selectedWeapon() const

@@ -1,6 +1,6 @@
 #include "support.h"
 
-#include <editor/schemefile.h>
+#include <files/schemefile.h>
 #include <windows/look.h>
 #include <windows/picturewindow.h>
 
@@ -337,8 +337,8 @@ void tst_Files::failingWrite_leavesOldFileAndNoTemporary()
         ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit {100, 100};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const scheme::Scheme s = scheme::Scheme::startup();
-        const schemefile::Result r = schemefile::save(path, s.options, s.weapons);
+        const scheme::Scheme s = scheme::startupScheme();
+        const files::SaveResult r = files::save(path, s);
         ::_exit(r.ok ? 1 : 0);
     }
     int status = 0;

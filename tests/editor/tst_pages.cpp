@@ -52,7 +52,7 @@ void tst_Pages::clickSequence()
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     // Change a few values first, so that a reset would show. A load changes
     // them without building any part.
-    scheme::Scheme changed = scheme::Scheme::startup();
+    scheme::Scheme changed = scheme::startupScheme();
     changed.options.setText(scheme::OptionId::TurnTime, "45");
     changed.options.setText(scheme::OptionId::RoundEndEvent, "Reduce Energy");
     changed.options.setOn(scheme::OptionId::IndTerrain, true);
