@@ -1,6 +1,7 @@
 #include <editor/optionspage.h>
 
 #include <editor/listitems.h>
+#include <editor/optioncontrols.h>
 #include <editor/places.h>
 #include <widgets/valuelist.h>
 #include <windows/look.h>
@@ -8,47 +9,23 @@
 #include <QCheckBox>
 #include <QLabel>
 
-using scheme::ControlArray;
 using scheme::OptionCatalogue;
 using scheme::OptionKind;
 using scheme::OptionRow;
-
-namespace {
-
-const char *controlArrayName(ControlArray array)
-{
-    switch (array) {
-    case ControlArray::GameOptionValue: return "gameOptionValue";
-    case ControlArray::GameOption2Value: return "gameOption2Value";
-    case ControlArray::GameOption2Check: return "gameOption2Check";
-    }
-    return "";
-}
-
-QString controlName(const OptionRow &row)
-{
-    return arrayName(controlArrayName(row.control), row.controlIndex);
-}
-
-QString captionName(const OptionRow &row)
-{
-    return arrayName(row.page == 1 ? "gameOption" : "gameOption2", row.captionIndex);
-}
-
-} // namespace
 
 OptionsPage::OptionsPage(int page, scheme::SchemeOptions &options, QWidget *parent)
     : QWidget(parent), m_page(page), m_options(options)
 {
     setObjectName(QStringLiteral("optionsPage%1").arg(page));
-    for (const OptionRow &row : OptionCatalogue::rows()) {
-        if (row.page != page)
+    for (const OptionControl &place : optionControls()) {
+        if (place.page != page)
             continue;
+        const OptionRow &row = OptionCatalogue::row(place.id);
         const QString caption = QString::fromLatin1(row.caption);
         auto *label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
         label->setText(caption);
-        label->setObjectName(captionName(row));
+        label->setObjectName(place.captionName());
         look::makeMessage(label, look::sansSerif(look::kPx8_25, true));
 
         QWidget *control = nullptr;
@@ -61,7 +38,7 @@ OptionsPage::OptionsPage(int page, scheme::SchemeOptions &options, QWidget *pare
             list->setItems(sharedListItems(row.items()));
             control = list;
         }
-        control->setObjectName(controlName(row));
+        control->setObjectName(place.controlName());
         // A screen reader names the control by its caption.
         control->setAccessibleName(caption);
         label->setBuddy(control);
@@ -81,21 +58,21 @@ OptionsPage::OptionsPage(int page, scheme::SchemeOptions &options, QWidget *pare
     resize(parentWidget()->size());
 }
 
-QWidget *OptionsPage::control(const OptionRow &row) const
+QWidget *OptionsPage::control(scheme::OptionId id) const
 {
-    return findChild<QWidget *>(controlName(row), Qt::FindDirectChildrenOnly);
+    return findChild<QWidget *>(optionControl(id).controlName(), Qt::FindDirectChildrenOnly);
 }
 
 void OptionsPage::showValue(scheme::OptionId id)
 {
-    const OptionRow &row = OptionCatalogue::row(id);
-    if (row.page != m_page)
+    if (optionControl(id).page != m_page)
         return;
+    const OptionRow &row = OptionCatalogue::row(id);
     const scheme::OptionValue &value = m_options.value(id);
     if (row.kind == OptionKind::Switch) {
-        static_cast<QCheckBox *>(control(row))->setChecked(value.on);
+        static_cast<QCheckBox *>(control(id))->setChecked(value.on);
         return;
     }
-    auto *list = static_cast<QComboBox *>(control(row));
+    auto *list = static_cast<QComboBox *>(control(id));
     list->setCurrentIndex(list->findText(QString::fromStdString(value.text), Qt::MatchExactly));
 }

@@ -19,7 +19,7 @@ public:
     void showValue(scheme::OptionId id);
 
 private:
-    QWidget *control(const scheme::OptionRow &row) const;
+    QWidget *control(scheme::OptionId id) const;
 
     int m_page;
     scheme::SchemeOptions &m_options;

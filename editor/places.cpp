@@ -1,5 +1,6 @@
 #include <editor/places.h>
 
+#include <editor/optioncontrols.h>
 #include <scheme/catalogue.h>
 
 #include <QWidget>
@@ -128,9 +129,9 @@ const QStringList &focusOrder()
 {
     static const QStringList order = [] {
         QStringList names;
-        for (const scheme::OptionRow &row : scheme::OptionCatalogue::rows()) {
-            if (row.control == scheme::ControlArray::GameOptionValue)
-                names << arrayName("gameOptionValue", row.controlIndex);
+        for (const OptionControl &option : optionControls()) {
+            if (option.array == ControlArray::GameOptionValue)
+                names << option.controlName();
         }
         names << arrayName("gameOption2Check", 9) << arrayName("gameOption2Check", 8)
               << arrayName("gameOption2Value", 0);

@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include <editor/optioncontrols.h>
+
 #include <windows/look.h>
 
 #include <QSignalSpy>
@@ -336,14 +338,11 @@ void tst_Weapons::inputControls_carryTheirCaptionsAsNames()
     Harness h;
     for (const scheme::OptionRow &row : scheme::OptionCatalogue::rows()) {
         const QString caption = QString::fromLatin1(row.caption);
-        const QString prefix = row.page == 1 ? QStringLiteral("gameOption") : QStringLiteral("gameOption2");
-        QLabel *label = h.open<QLabel>(QStringLiteral("%1(%2)").arg(prefix).arg(row.captionIndex));
+        const OptionControl &place = optionControl(row.id);
+        QLabel *label = h.open<QLabel>(place.captionName());
         QVERIFY(label);
         QCOMPARE(label->text(), caption);
-        const char *array = row.control == scheme::ControlArray::GameOptionValue ? "gameOptionValue"
-            : row.control == scheme::ControlArray::GameOption2Value            ? "gameOption2Value"
-                                                                              : "gameOption2Check";
-        QWidget *control = h.open<QWidget>(QStringLiteral("%1(%2)").arg(array).arg(row.controlIndex));
+        QWidget *control = h.open<QWidget>(place.controlName());
         QVERIFY(control);
         QCOMPARE(control->accessibleName(), caption);
     }

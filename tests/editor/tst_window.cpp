@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include <editor/optioncontrols.h>
 #include <editor/places.h>
 #include <widgets/picturebox.h>
 #include <windows/exitquestion.h>
@@ -17,6 +18,7 @@ private slots:
     void controlPlaces_data();
     void controlPlaces();
     void placeControls_refusesControlWithoutPlace();
+    void optionControls_eachOptionAtItsOwnControl();
     void menuAndCaptionLooks_data();
     void menuAndCaptionLooks();
     void linkAreas_startTheirCommands_data();
@@ -104,6 +106,22 @@ void tst_Window::placeControls_refusesControlWithoutPlace()
     delete stray;
     placeControls(&container);
     QCOMPARE(known->geometry(), QRect(16, 152, 169, 19));
+}
+
+// Every option has a control and a caption of its own, each with a place.
+void tst_Window::optionControls_eachOptionAtItsOwnControl()
+{
+    QSet<QString> names;
+    for (const scheme::OptionRow &row : scheme::OptionCatalogue::rows()) {
+        const OptionControl &place = optionControl(row.id);
+        QCOMPARE(place.id, row.id);
+        QVERIFY2(!names.contains(place.controlName()), qPrintable(place.controlName()));
+        QVERIFY2(!names.contains(place.captionName()), qPrintable(place.captionName()));
+        names << place.controlName() << place.captionName();
+    }
+    for (const ControlPlace &place : ::controlPlaces())
+        names.remove(place.name);
+    QVERIFY2(names.isEmpty(), qPrintable(QStringList(names.values()).join(", ")));
 }
 
 void tst_Window::menuAndCaptionLooks_data()
