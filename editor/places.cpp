@@ -125,6 +125,20 @@ void placeControls(QWidget *container)
     }
 }
 
+namespace {
+
+// Page 2's own tab order, not the order of its arrays. Its last switch comes
+// after the weapon panel.
+constexpr const char *kPage2FocusOrder[] = {
+    "gameOption2Check(9)", "gameOption2Check(8)", "gameOption2Value(0)",
+    "gameOption2Check(0)", "gameOption2Check(1)", "gameOption2Check(2)", "gameOption2Check(3)",
+    "gameOption2Check(4)", "gameOption2Check(5)", "gameOption2Check(6)", "gameOption2Check(7)",
+    "gameOption2Value(1)", "gameOption2Value(2)", "gameOption2Value(3)", "gameOption2Value(4)",
+};
+constexpr const char *kLastInFocusOrder = "gameOption2Check(10)";
+
+} // namespace
+
 const QStringList &focusOrder()
 {
     static const QStringList order = [] {
@@ -133,16 +147,12 @@ const QStringList &focusOrder()
             if (option.array == ControlArray::GameOptionValue)
                 names << option.controlName();
         }
-        names << arrayName("gameOption2Check", 9) << arrayName("gameOption2Check", 8)
-              << arrayName("gameOption2Value", 0);
-        for (int i = 0; i <= 7; ++i)
-            names << arrayName("gameOption2Check", i);
-        for (int i = 1; i <= 4; ++i)
-            names << arrayName("gameOption2Value", i);
+        for (const char *name : kPage2FocusOrder)
+            names << QString::fromLatin1(name);
         names << QStringLiteral("lstWeapons");
         for (const scheme::WeaponFieldRow &field : scheme::WeaponCatalogue::panelFields())
             names << arrayName("cboWeaponData", field.panelIndex);
-        names << arrayName("gameOption2Check", 10);
+        names << QString::fromLatin1(kLastInFocusOrder);
         return names;
     }();
     return order;
