@@ -82,6 +82,7 @@ private slots:
 
     void saveAfterStartup_gives229KnownBytes();
     void loadThenSave_givesSameOptionAndWeaponBytes();
+    void load_selectsBazookaAndShowsItsLoadedValues_data();
     void load_selectsBazookaAndShowsItsLoadedValues();
     void badLoad_changesNothingAndReports_data();
     void badLoad_changesNothingAndReports();
@@ -120,9 +121,9 @@ void tst_Files::loadThenSave_givesSameOptionAndWeaponBytes()
     const QString in = m_dir.filePath("busy.wsc"), out = m_dir.filePath("busy-copy.wsc");
     QVERIFY(writeFile(in, busyFile()));
     loadThroughCommand(h, in);
-    QCOMPARE(h.window->gameOptionValue(4)->currentText(), QStringLiteral("99"));
-    QCOMPARE(h.window->gameOption2Value(3)->currentText(), QStringLiteral("Mines / Barrels"));
-    QCOMPARE(h.window->gameOption2Value(4)->currentText(), QStringLiteral("Random"));
+    QCOMPARE(h.gameOptionValue(4)->currentText(), QStringLiteral("99"));
+    QCOMPARE(h.gameOption2Value(3)->currentText(), QStringLiteral("Mines / Barrels"));
+    QCOMPARE(h.gameOption2Value(4)->currentText(), QStringLiteral("Random"));
 
     h.dialog->answers.push_back(out);
     ModalAnswerer answer;
@@ -136,21 +137,30 @@ void tst_Files::loadThenSave_givesSameOptionAndWeaponBytes()
     }
 }
 
+void tst_Files::load_selectsBazookaAndShowsItsLoadedValues_data()
+{
+    QTest::addColumn<bool>("panelShownBefore");
+    QTest::newRow("panel shown before, on another weapon") << true;
+    QTest::newRow("panel first shown after the load") << false;
+}
+
 void tst_Files::load_selectsBazookaAndShowsItsLoadedValues()
 {
+    QFETCH(bool, panelShownBefore);
     Harness h;
-    h.window->weaponList()->setCurrentRow(9);
+    if (panelShownBefore)
+        h.weaponList()->setCurrentRow(9);
     const QString path = m_dir.filePath("busy.wsc");
     QVERIFY(writeFile(path, busyFile()));
     loadThroughCommand(h, path);
-    QCOMPARE(h.window->weaponList()->currentRow(), 0);
+    QCOMPARE(h.weaponList()->currentRow(), 0);
     const char *shown[] = {"0", "0", "200", "40"}; // Ammo, Delay, Power, Crate of slot 0
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(h.window->cboWeaponData(i)->currentText(), QString::fromLatin1(shown[i]));
+        QCOMPARE(h.cboWeaponData(i)->currentText(), QString::fromLatin1(shown[i]));
     QCOMPARE(h.window->weaponTable().at(9), (scheme::WeaponSettings{9, 191, 9, 49}));
     QCOMPARE(h.window->weaponTable().at(44), (scheme::WeaponSettings{44, 156, 4, 84}));
-    h.window->weaponList()->setCurrentRow(3);
-    QCOMPARE(h.window->cboWeaponData(0)->currentText(), QStringLiteral("255"));
+    h.weaponList()->setCurrentRow(3);
+    QCOMPARE(h.cboWeaponData(0)->currentText(), QStringLiteral("255"));
 }
 
 void tst_Files::badLoad_changesNothingAndReports_data()
@@ -190,13 +200,13 @@ void tst_Files::badLoad_changesNothingAndReports()
     QFETCH(QString, reasonPart);
 
     Harness h;
-    h.window->gameOptionValue(1)->setCurrentIndex(42);
-    h.window->weaponList()->setCurrentRow(5);
-    h.window->cboWeaponData(3)->setCurrentIndex(17);
+    h.gameOptionValue(1)->setCurrentIndex(42);
+    h.weaponList()->setCurrentRow(5);
+    h.cboWeaponData(3)->setCurrentIndex(17);
     const EditorState before = EditorState::of(*h.window);
     QStringList shown;
     for (int i = 0; i < 4; ++i)
-        shown << h.window->cboWeaponData(i)->currentText();
+        shown << h.cboWeaponData(i)->currentText();
 
     ModalAnswerer answer;
     QElapsedTimer timer;
@@ -206,7 +216,7 @@ void tst_Files::badLoad_changesNothingAndReports()
 
     QVERIFY(EditorState::of(*h.window) == before);
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(h.window->cboWeaponData(i)->currentText(), shown[i]);
+        QCOMPARE(h.cboWeaponData(i)->currentText(), shown[i]);
     QCOMPARE(answer.captions, QStringList{"Scheme Not Loaded"});
     QVERIFY2(answer.messages.value(0).contains(reasonPart), qPrintable(answer.messages.value(0)));
     QVERIFY(answer.messages.value(0).contains(QDir::toNativeSeparators(path)));
@@ -216,7 +226,7 @@ void tst_Files::badLoad_changesNothingAndReports()
     const QString good = m_dir.filePath("good.wsc");
     QVERIFY(writeFile(good, busyFile()));
     loadThroughCommand(h, good);
-    QCOMPARE(h.window->gameOptionValue(4)->currentText(), QStringLiteral("99"));
+    QCOMPARE(h.gameOptionValue(4)->currentText(), QStringLiteral("99"));
     QCOMPARE(answer.captions.size(), 1);
 }
 
