@@ -1,8 +1,6 @@
 #pragma once
 
 #include <editor/seams.h>
-#include <widgets/valuelist.h>
-
 #include <scheme/catalogue.h>
 #include <scheme/codec.h>
 #include <scheme/model.h>
@@ -10,22 +8,21 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <array>
 #include <optional>
 
 class ClickLabel;
 class ExitQuestion;
+class OptionsPage;
 class PictureBox;
 class PictureWindow;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QListWidget;
+class WeaponPanel;
 
-// The editor's one main window. The option controls are the option values;
-// the weapon records live in m_weapons. One class, split into files by concern:
-// frmmain_startup (controls and start-up), frmmain_places (control places),
-// frmmain_weapons, frmmain_pages, frmmain_files, frmmain_exit.
+// The editor's main window: a frame that holds the background, the menu
+// labels, the link areas and the commands, and the parts that edit the
+// scheme (the two option pages and the weapon panel). The scheme lives here
+// from the start; each part is built when it is first shown.
+// frmmain.cpp: the frame, start-up and the page commands; frmmain_files.cpp:
+// load and save; frmmain_exit.cpp: the links and the exit question.
 class frmMain : public QWidget {
     Q_OBJECT
 public:
@@ -35,29 +32,14 @@ public:
     static QString windowCaption();
 
     const scheme::WeaponTable &weaponTable() const { return m_weapons; }
-    // The options as the controls hold them now.
-    scheme::SchemeOptions schemeOptions() const;
-    scheme::OptionValue optionValue(scheme::OptionId id) const;
-
-    // Control arrays by index, as the window names them.
-    QLabel *gameOption(int i) const { return m_gameOption.at(i); }
-    QComboBox *gameOptionValue(int i) const { return m_gameOptionValue.at(i); }
-    QLabel *gameOption2(int i) const { return m_gameOption2.at(i); }
-    QCheckBox *gameOption2Check(int i) const { return m_gameOption2Check.at(i); }
-    QComboBox *gameOption2Value(int i) const { return m_gameOption2Value.at(i); }
-    QLabel *lblWeapon(int i) const { return m_lblWeapon.at(i); }
-    QComboBox *cboWeaponData(int i) const { return m_cboWeaponData.at(i); }
-    QListWidget *weaponList() const { return lstWeapons; }
+    const scheme::SchemeOptions &schemeOptions() const { return m_options; }
+    // The weapon the panel shows; slot 0 until the panel is first shown.
+    int selectedWeapon() const;
 
 public slots:
-    // Weapon panel.
-    void lstWeapons_Click();
-    void cboWeaponData_Click(int index);
-    void cboWeaponData_KeyPress(int index, int keyAscii);
-    void lblModifyWeapons_Click();
-
-    // Option pages.
+    // Menu and page commands.
     void lblModifyGame_Click();
+    void lblModifyWeapons_Click();
     void modifyGameOptionsPage1_Click();
     void modifyGameOptionsPage2_Click();
 
@@ -74,30 +56,22 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Part { Page1, Page2, Weapons };
+
     // Start-up.
     void createControls();
-    void placeControls();
-    void setFocusOrder();
     void connectHandlers();
     void Form_Load();
-    void fillValueLists();
-    void fillWeaponList();
 
-    // Weapon panel.
-    void showWeaponValue(int index, std::int16_t value);
-    int selectedSlot() const;
+    // Parts.
+    QWidget *part(Part which);
+    void showOnly(Part which);
+    void linkFocusChain();
 
-    // Option pages.
-    void setPage1Visible(bool visible);
-    void setPage2Visible(bool visible);
-    void hideWeaponPanel();
-
-    // Option binding.
-    QWidget *optionControl(const scheme::OptionRow &row) const;
-    QLabel *optionCaption(const scheme::OptionRow &row) const;
+    // Option binding. False, and nothing changed, when the option's control
+    // has no such item.
     bool setOptionValue(scheme::OptionId id, const scheme::OptionValue &value);
 
     // Exit and links.
@@ -113,6 +87,7 @@ private:
     void showPictureWindow(int which);
 
     Seams m_seams;
+    scheme::SchemeOptions m_options;
     scheme::WeaponTable m_weapons;
 
     PictureBox *Image1 = nullptr;
@@ -128,14 +103,10 @@ private:
     ClickLabel *modifyGameOptionsPage1 = nullptr;
     ClickLabel *modifyGameOptionsPage2 = nullptr;
 
-    std::array<QLabel *, 11> m_gameOption{};
-    std::array<ValueList *, 11> m_gameOptionValue{};
-    std::array<QLabel *, 16> m_gameOption2{};
-    std::array<QCheckBox *, 11> m_gameOption2Check{};
-    std::array<ValueList *, 5> m_gameOption2Value{};
-    QListWidget *lstWeapons = nullptr;
-    std::array<QLabel *, 4> m_lblWeapon{};
-    std::array<ValueList *, 4> m_cboWeaponData{};
+    // Null until first shown.
+    OptionsPage *m_page1 = nullptr;
+    OptionsPage *m_page2 = nullptr;
+    WeaponPanel *m_weaponPanel = nullptr;
 
     ExitQuestion *m_exitQuestion = nullptr;
     QPointer<PictureWindow> m_secretArea;

@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QUrl>
 
+#include <iterator>
+
 namespace {
 
 constexpr const char *kHomePage = "http://vallorn.example.org/";
@@ -55,7 +57,8 @@ void frmMain::closeEvent(QCloseEvent *event)
 void frmMain::describeLinks()
 {
     ClickLabel *areas[] = {Label2, Label3, Label4, Label5};
-    for (int i = 0; i < 4; ++i) {
+    static_assert(std::size(kLinks) == 4, "one link for each area");
+    for (size_t i = 0; i < std::size(kLinks); ++i) {
         const QString target = QString::fromLatin1(kLinks[i].address);
         areas[i]->setToolTip(target);
         areas[i]->setAccessibleName(target);

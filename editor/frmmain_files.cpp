@@ -1,13 +1,12 @@
 #include <editor/frmmain.h>
 
+#include <editor/weaponpanel.h>
 #include <files/schemefile.h>
-
 #include <windows/failurereport.h>
 #include <windows/picturewindow.h>
 #include <windows/savereport.h>
 
 #include <QDir>
-#include <QListWidget>
 
 using scheme::OptionResult;
 
@@ -100,10 +99,13 @@ void frmMain::lblLoadScheme_Click()
             setOptionValue(result.id, result.value);
     }
     // Refresh the panel the way the file walk does: show slot 1, take slot 0,
-    // then show slot 0 with its new values.
-    lstWeapons->setCurrentRow(1);
+    // then show slot 0 with its new values. A panel not yet built shows slot 0
+    // when it is.
+    if (m_weaponPanel)
+        m_weaponPanel->selectSlot(1);
     m_weapons.set(0, decoded.weapons.at(0));
-    lstWeapons->setCurrentRow(0);
+    if (m_weaponPanel)
+        m_weaponPanel->selectSlot(0);
     for (int slot = 1; slot < scheme::kWeaponSlotCount; ++slot)
         m_weapons.set(slot, decoded.weapons.at(slot));
 }

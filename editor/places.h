@@ -2,8 +2,11 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
+
+class QWidget;
 
 // Where every control of the main window stands, by object name, in pixels of
 // the client area.
@@ -13,6 +16,13 @@ struct ControlPlace {
 };
 
 const std::vector<ControlPlace> &controlPlaces();
+
+// Puts every direct child of the container at its place. Throws
+// std::logic_error for a child whose name has no place.
+void placeControls(QWidget *container);
+
+// The controls' tab order, by object name.
+const QStringList &focusOrder();
 
 // "gameOptionValue" and 3 give "gameOptionValue(3)".
 QString arrayName(const char *array, int index);

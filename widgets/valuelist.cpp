@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -54,6 +55,7 @@ void ValueListModel::setItems(const QStringList &items)
     beginResetModel();
     m_items = items;
     m_displayOnly.reset();
+    m_displayOnlyRow = -1;
     endResetModel();
 }
 
@@ -70,7 +72,7 @@ QVariant ValueListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return displayOnly ? *m_displayOnly : m_items.at(index.row());
+        return displayOnly ? *m_displayOnly : m_items.at(itemRow(index.row()));
     case Qt::ToolTipRole:
         if (displayOnly)
             return tr("Value from the loaded file; the list has no such item");
@@ -82,20 +84,47 @@ QVariant ValueListModel::data(const QModelIndex &index, int role) const
 
 int ValueListModel::displayOnlyRow() const
 {
-    return m_displayOnly ? int(m_items.size()) : -1;
+    return m_displayOnlyRow;
 }
+
+int ValueListModel::itemRow(int row) const
+{
+    return m_displayOnly && row > m_displayOnlyRow ? row - 1 : row;
+}
+
+namespace {
+
+// Where a number goes among the list's leading numbers; a text that is no
+// number, and a number past them all, goes after them.
+int numericPlace(const QStringList &items, const QString &text)
+{
+    bool isNumber = false;
+    const int value = text.toInt(&isNumber);
+    int row = 0;
+    for (; isNumber && row < items.size(); ++row) {
+        bool itemIsNumber = false;
+        const int item = items.at(row).toInt(&itemIsNumber);
+        if (!itemIsNumber || item > value)
+            break;
+    }
+    return isNumber ? row : int(items.size());
+}
+
+} // namespace
 
 void ValueListModel::setDisplayOnly(const QString &text)
 {
-    if (m_displayOnly) {
+    const int row = numericPlace(m_items, text);
+    if (m_displayOnly && row == m_displayOnlyRow) {
         m_displayOnly = text;
-        const QModelIndex row = index(displayOnlyRow());
-        emit dataChanged(row, row);
+        const QModelIndex changed = index(row);
+        emit dataChanged(changed, changed);
         return;
     }
-    const int row = int(m_items.size());
+    clearDisplayOnly();
     beginInsertRows(QModelIndex(), row, row);
     m_displayOnly = text;
+    m_displayOnlyRow = row;
     endInsertRows();
 }
 
@@ -106,6 +135,7 @@ void ValueListModel::clearDisplayOnly()
     const int row = displayOnlyRow();
     beginRemoveRows(QModelIndex(), row, row);
     m_displayOnly.reset();
+    m_displayOnlyRow = -1;
     endRemoveRows();
 }
 
@@ -151,6 +181,13 @@ void ValueList::showPopup()
         view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
     QComboBox::showPopup();
+}
+
+void ValueList::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    emit keyPressed(text.isEmpty() ? 0 : text.at(0).unicode());
+    QComboBox::keyPressEvent(event);
 }
 
 // Only the list the user is working in follows the wheel.

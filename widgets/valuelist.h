@@ -9,7 +9,9 @@
 class QWheelEvent;
 
 // The items of one drop-down list: a string list, shared with every other list
-// that has the same items, plus at most one display-only item at the end.
+// that has the same items, plus at most one display-only item. A display-only
+// number stands where it would stand among the list's leading numbers, so that
+// Up and Down move from it to its neighbours.
 // Hundreds of list items cost one string each, not an item object each.
 class ValueListModel : public QAbstractListModel {
     Q_OBJECT
@@ -28,8 +30,11 @@ public:
     void clearDisplayOnly();
 
 private:
+    int itemRow(int row) const;
+
     QStringList m_items;
     std::optional<QString> m_displayOnly;
+    int m_displayOnlyRow = -1;
 };
 
 // A drop-down list of the editor's option and weapon values.
@@ -50,7 +55,12 @@ public:
 
     void showPopup() override;
 
+signals:
+    // Raised before the list handles the key.
+    void keyPressed(int keyAscii);
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:

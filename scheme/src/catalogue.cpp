@@ -14,7 +14,6 @@ constexpr CodeItem kMinesBarrelsItems[] = {{"Mines", 1}, {"Barrels", 2}, {"Mines
 constexpr CodeItem kMineDelayItems[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"Random", 4}};
 
 using K = OptionKind;
-using C = ControlArray;
 using O = OptionId;
 
 #define NUMBERS(first, last) first, last, nullptr, 0
@@ -22,33 +21,33 @@ using O = OptionId;
 #define SWITCH 0, 0, nullptr, 0
 
 const std::array<OptionRow, kOptionCount> kRows = {{
-    {O::StartingEnergy, "Worm Starting Energy", 1, C::GameOptionValue, 0, 0, K::NumberList, NUMBERS(1, 255)},
-    {O::TimeBetweenTurns, "Time Between Turns (secs)", 1, C::GameOptionValue, 1, 1, K::NumberList, NUMBERS(0, 99)},
-    {O::RetreatTime, "Retreat Time (secs)", 1, C::GameOptionValue, 2, 2, K::NumberList, NUMBERS(0, 99)},
-    {O::RopeRetreatTime, "Rope Retreat Time (secs)", 1, C::GameOptionValue, 3, 3, K::NumberList, NUMBERS(0, 99)},
-    {O::TurnTime, "Turn Time (secs)", 1, C::GameOptionValue, 4, 4, K::NumberList, NUMBERS(0, 99)},
-    {O::RoundTime, "Round Time (mins)", 1, C::GameOptionValue, 5, 5, K::NumberList, NUMBERS(1, 90)},
-    {O::NumberOfRounds, "Number of Rounds", 1, C::GameOptionValue, 6, 6, K::NumberList, NUMBERS(1, 9)},
-    {O::WeaponCrateProbability, "Weapon Crate Probability", 1, C::GameOptionValue, 7, 7, K::NumberList, NUMBERS(0, 100)},
-    {O::HealthCrateProbability, "Health Crate Probability", 1, C::GameOptionValue, 8, 8, K::NumberList, NUMBERS(0, 100)},
-    {O::UtilityCrateProbability, "Utility Crate Probability", 1, C::GameOptionValue, 9, 9, K::NumberList, NUMBERS(0, 100)},
-    {O::HealthCrateValue, "Health Crate Value", 1, C::GameOptionValue, 10, 10, K::NumberList, NUMBERS(0, 255)},
-    {O::SelectWorm, "Worm Selection", 2, C::GameOption2Check, 0, 1, K::Switch, SWITCH},
-    {O::WormPlacementAtStart, "Worm Placement at Start", 2, C::GameOption2Check, 1, 2, K::Switch, SWITCH},
-    {O::ArtilleryMode, "Artillery Mode", 2, C::GameOption2Check, 2, 3, K::Switch, SWITCH},
-    {O::DonorCards, "Donor Cards", 2, C::GameOption2Check, 3, 4, K::Switch, SWITCH},
-    {O::FallDamage, "Fall Damage", 2, C::GameOption2Check, 4, 5, K::Switch, SWITCH},
-    {O::DudMines, "Dud Mines", 2, C::GameOption2Check, 5, 6, K::Switch, SWITCH},
-    {O::AutoReplays, "Auto Replays", 2, C::GameOption2Check, 6, 7, K::Switch, SWITCH},
-    {O::RoundTimeDisplay, "Round Time Display", 2, C::GameOption2Check, 7, 8, K::Switch, SWITCH},
-    {O::PlayerWeapons, "Player Weapons", 2, C::GameOption2Check, 8, 13, K::Switch, SWITCH},
-    {O::SuperWeapons, "Super Weapons", 2, C::GameOption2Check, 9, 14, K::Switch, SWITCH},
-    {O::IndTerrain, "Ind. Terrain", 2, C::GameOption2Check, 10, 15, K::Switch, SWITCH},
-    {O::WaterRiseRate, "Water Rise Rate", 2, C::GameOption2Value, 0, 9, K::NumberList, NUMBERS(0, 7)},
-    {O::Stockpiling, "Stockpiling", 2, C::GameOption2Value, 1, 10, K::CodeList, CODES(kStockpilingItems)},
-    {O::RoundEndEvent, "Round End Event", 2, C::GameOption2Value, 2, 11, K::CodeList, CODES(kRoundEndItems)},
-    {O::MinesBarrels, "Mines/Barrels", 2, C::GameOption2Value, 3, 12, K::CodeList, CODES(kMinesBarrelsItems)},
-    {O::MineDelay, "Mine Delay (secs)", 2, C::GameOption2Value, 4, 0, K::CodeList, CODES(kMineDelayItems)},
+    {O::StartingEnergy, "Worm Starting Energy", K::NumberList, NUMBERS(1, 255)},
+    {O::TimeBetweenTurns, "Time Between Turns (secs)", K::NumberList, NUMBERS(0, 99)},
+    {O::RetreatTime, "Retreat Time (secs)", K::NumberList, NUMBERS(0, 99)},
+    {O::RopeRetreatTime, "Rope Retreat Time (secs)", K::NumberList, NUMBERS(0, 99)},
+    {O::TurnTime, "Turn Time (secs)", K::NumberList, NUMBERS(0, 99)},
+    {O::RoundTime, "Round Time (mins)", K::NumberList, NUMBERS(1, 90)},
+    {O::NumberOfRounds, "Number of Rounds", K::NumberList, NUMBERS(1, 9)},
+    {O::WeaponCrateProbability, "Weapon Crate Probability", K::NumberList, NUMBERS(0, 100)},
+    {O::HealthCrateProbability, "Health Crate Probability", K::NumberList, NUMBERS(0, 100)},
+    {O::UtilityCrateProbability, "Utility Crate Probability", K::NumberList, NUMBERS(0, 100)},
+    {O::HealthCrateValue, "Health Crate Value", K::NumberList, NUMBERS(0, 255)},
+    {O::SelectWorm, "Worm Selection", K::Switch, SWITCH},
+    {O::WormPlacementAtStart, "Worm Placement at Start", K::Switch, SWITCH},
+    {O::ArtilleryMode, "Artillery Mode", K::Switch, SWITCH},
+    {O::DonorCards, "Donor Cards", K::Switch, SWITCH},
+    {O::FallDamage, "Fall Damage", K::Switch, SWITCH},
+    {O::DudMines, "Dud Mines", K::Switch, SWITCH},
+    {O::AutoReplays, "Auto Replays", K::Switch, SWITCH},
+    {O::RoundTimeDisplay, "Round Time Display", K::Switch, SWITCH},
+    {O::PlayerWeapons, "Player Weapons", K::Switch, SWITCH},
+    {O::SuperWeapons, "Super Weapons", K::Switch, SWITCH},
+    {O::IndTerrain, "Ind. Terrain", K::Switch, SWITCH},
+    {O::WaterRiseRate, "Water Rise Rate", K::NumberList, NUMBERS(0, 7)},
+    {O::Stockpiling, "Stockpiling", K::CodeList, CODES(kStockpilingItems)},
+    {O::RoundEndEvent, "Round End Event", K::CodeList, CODES(kRoundEndItems)},
+    {O::MinesBarrels, "Mines/Barrels", K::CodeList, CODES(kMinesBarrelsItems)},
+    {O::MineDelay, "Mine Delay (secs)", K::CodeList, CODES(kMineDelayItems)},
 }};
 
 #undef NUMBERS
@@ -160,15 +159,6 @@ const std::array<OptionRow, kOptionCount> &OptionCatalogue::rows()
 const OptionRow &OptionCatalogue::row(OptionId id)
 {
     return kRows[toIndex(id)];
-}
-
-const OptionRow *OptionCatalogue::rowAt(ControlArray control, int index)
-{
-    for (const OptionRow &r : kRows) {
-        if (r.control == control && r.controlIndex == index)
-            return &r;
-    }
-    return nullptr;
 }
 
 std::vector<std::string> WeaponFieldRow::items() const

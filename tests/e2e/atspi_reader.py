@@ -151,8 +151,22 @@ class Control:
         return self.states.contains(pyatspi.STATE_SHOWING)
 
 
-def controls(frame):
-    return [Control(c) for c in children(frame)]
+# Roles of the see-through containers that hold the option pages and the weapon
+# panel; a reader looks through them. Nothing else is opened: a list's items
+# are hundreds of objects and say nothing about captions.
+CONTAINERS = ("filler", "panel")
+
+
+def controls(window):
+    """The controls of a window, wherever they sit inside it."""
+    found = []
+    for child in children(window):
+        control = Control(child)
+        if control.role in CONTAINERS:
+            found += controls(child)
+        else:
+            found.append(control)
+    return found
 
 
 def shown_inputs(found):
@@ -203,8 +217,8 @@ def expect_commands(frame, names, where):
         check("Press" in actions(control.acc), f"{where}: {describe(control.acc)} has no press action")
 
 
-def command(frame, name):
-    return named(controls(frame), name).acc
+def command(window, name):
+    return named(controls(window), name).acc
 
 
 def main():

@@ -81,6 +81,29 @@ struct Harness {
         return window->findChild<T *>(name);
     }
     QLabel *label(const QString &name) const { return find<QLabel>(name); }
+
+    // The option pages and the weapon panel are built when first shown: open
+    // the control's part through its command, as a user would, then find it.
+    template <typename T>
+    T *open(const QString &name) const
+    {
+        if (name.startsWith(QLatin1String("gameOption2"))) {
+            window->lblModifyGame_Click();
+            window->modifyGameOptionsPage2_Click();
+        } else if (name.startsWith(QLatin1String("gameOption"))) {
+            window->lblModifyGame_Click();
+        } else {
+            window->lblModifyWeapons_Click();
+        }
+        return find<T>(name);
+    }
+    static QString at(const char *array, int i) { return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(i); }
+    QComboBox *gameOptionValue(int i) const { return open<QComboBox>(at("gameOptionValue", i)); }
+    QComboBox *gameOption2Value(int i) const { return open<QComboBox>(at("gameOption2Value", i)); }
+    QCheckBox *gameOption2Check(int i) const { return open<QCheckBox>(at("gameOption2Check", i)); }
+    QComboBox *cboWeaponData(int i) const { return open<QComboBox>(at("cboWeaponData", i)); }
+    QLabel *lblWeapon(int i) const { return open<QLabel>(at("lblWeapon", i)); }
+    QListWidget *weaponList() const { return open<QListWidget>(QStringLiteral("lstWeapons")); }
 };
 
 // Answers every modal window that opens while it lives: records its caption and
@@ -130,7 +153,7 @@ struct EditorState {
 
     static EditorState of(const frmMain &w)
     {
-        return {w.schemeOptions(), w.weaponTable(), w.weaponList()->currentRow()};
+        return {w.schemeOptions(), w.weaponTable(), w.selectedWeapon()};
     }
     bool operator==(const EditorState &o) const
     {

@@ -82,6 +82,7 @@ private slots:
 
     void saveAfterStartup_gives229KnownBytes();
     void loadThenSave_givesSameOptionAndWeaponBytes();
+    void load_selectsBazookaAndShowsItsLoadedValues_data();
     void load_selectsBazookaAndShowsItsLoadedValues();
     void badLoad_changesNothingAndReports_data();
     void badLoad_changesNothingAndReports();
@@ -91,6 +92,7 @@ private slots:
     void save_keepsPermissions();
     void badSave_reportsAndLeavesOldFile_data();
     void badSave_reportsAndLeavesOldFile();
+    void failingWrite_leavesOldFileAndNoTemporary_data();
     void failingWrite_leavesOldFileAndNoTemporary();
     void location_followsTheCommands();
     void dialogs_getTitleFilterAndStoredFolder();
@@ -119,9 +121,9 @@ void tst_Files::loadThenSave_givesSameOptionAndWeaponBytes()
     const QString in = m_dir.filePath("busy.wsc"), out = m_dir.filePath("busy-copy.wsc");
     QVERIFY(writeFile(in, busyFile()));
     loadThroughCommand(h, in);
-    QCOMPARE(h.window->gameOptionValue(4)->currentText(), QStringLiteral("99"));
-    QCOMPARE(h.window->gameOption2Value(3)->currentText(), QStringLiteral("Mines / Barrels"));
-    QCOMPARE(h.window->gameOption2Value(4)->currentText(), QStringLiteral("Random"));
+    QCOMPARE(h.gameOptionValue(4)->currentText(), QStringLiteral("99"));
+    QCOMPARE(h.gameOption2Value(3)->currentText(), QStringLiteral("Mines / Barrels"));
+    QCOMPARE(h.gameOption2Value(4)->currentText(), QStringLiteral("Random"));
 
     h.dialog->answers.push_back(out);
     ModalAnswerer answer;
@@ -135,21 +137,30 @@ void tst_Files::loadThenSave_givesSameOptionAndWeaponBytes()
     }
 }
 
+void tst_Files::load_selectsBazookaAndShowsItsLoadedValues_data()
+{
+    QTest::addColumn<bool>("panelShownBefore");
+    QTest::newRow("panel shown before, on another weapon") << true;
+    QTest::newRow("panel first shown after the load") << false;
+}
+
 void tst_Files::load_selectsBazookaAndShowsItsLoadedValues()
 {
+    QFETCH(bool, panelShownBefore);
     Harness h;
-    h.window->weaponList()->setCurrentRow(9);
+    if (panelShownBefore)
+        h.weaponList()->setCurrentRow(9);
     const QString path = m_dir.filePath("busy.wsc");
     QVERIFY(writeFile(path, busyFile()));
     loadThroughCommand(h, path);
-    QCOMPARE(h.window->weaponList()->currentRow(), 0);
+    QCOMPARE(h.weaponList()->currentRow(), 0);
     const char *shown[] = {"0", "0", "200", "40"}; // Ammo, Delay, Power, Crate of slot 0
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(h.window->cboWeaponData(i)->currentText(), QString::fromLatin1(shown[i]));
+        QCOMPARE(h.cboWeaponData(i)->currentText(), QString::fromLatin1(shown[i]));
     QCOMPARE(h.window->weaponTable().at(9), (scheme::WeaponSettings{9, 191, 9, 49}));
     QCOMPARE(h.window->weaponTable().at(44), (scheme::WeaponSettings{44, 156, 4, 84}));
-    h.window->weaponList()->setCurrentRow(3);
-    QCOMPARE(h.window->cboWeaponData(0)->currentText(), QStringLiteral("255"));
+    h.weaponList()->setCurrentRow(3);
+    QCOMPARE(h.cboWeaponData(0)->currentText(), QStringLiteral("255"));
 }
 
 void tst_Files::badLoad_changesNothingAndReports_data()
@@ -189,13 +200,13 @@ void tst_Files::badLoad_changesNothingAndReports()
     QFETCH(QString, reasonPart);
 
     Harness h;
-    h.window->gameOptionValue(1)->setCurrentIndex(42);
-    h.window->weaponList()->setCurrentRow(5);
-    h.window->cboWeaponData(3)->setCurrentIndex(17);
+    h.gameOptionValue(1)->setCurrentIndex(42);
+    h.weaponList()->setCurrentRow(5);
+    h.cboWeaponData(3)->setCurrentIndex(17);
     const EditorState before = EditorState::of(*h.window);
     QStringList shown;
     for (int i = 0; i < 4; ++i)
-        shown << h.window->cboWeaponData(i)->currentText();
+        shown << h.cboWeaponData(i)->currentText();
 
     ModalAnswerer answer;
     QElapsedTimer timer;
@@ -205,7 +216,7 @@ void tst_Files::badLoad_changesNothingAndReports()
 
     QVERIFY(EditorState::of(*h.window) == before);
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(h.window->cboWeaponData(i)->currentText(), shown[i]);
+        QCOMPARE(h.cboWeaponData(i)->currentText(), shown[i]);
     QCOMPARE(answer.captions, QStringList{"Scheme Not Loaded"});
     QVERIFY2(answer.messages.value(0).contains(reasonPart), qPrintable(answer.messages.value(0)));
     QVERIFY(answer.messages.value(0).contains(QDir::toNativeSeparators(path)));
@@ -215,7 +226,7 @@ void tst_Files::badLoad_changesNothingAndReports()
     const QString good = m_dir.filePath("good.wsc");
     QVERIFY(writeFile(good, busyFile()));
     loadThroughCommand(h, good);
-    QCOMPARE(h.window->gameOptionValue(4)->currentText(), QStringLiteral("99"));
+    QCOMPARE(h.gameOptionValue(4)->currentText(), QStringLiteral("99"));
     QCOMPARE(answer.captions.size(), 1);
 }
 
@@ -313,13 +324,29 @@ void tst_Files::badSave_reportsAndLeavesOldFile()
     QCOMPARE(h.settings->location(), path);
 }
 
+void tst_Files::failingWrite_leavesOldFileAndNoTemporary_data()
+{
+    QTest::addColumn<bool>("secondLink");
+    QTest::addColumn<int>("oldSize"); // the limit is 100 bytes: below it, and past it
+    QTest::newRow("replaced by rename") << false << 50;
+    QTest::newRow("written in place (second link)") << true << 50;
+    QTest::newRow("replaced by rename, longer than the limit") << false << 300;
+    QTest::newRow("written in place, longer than the limit") << true << 300;
+}
+
 // A write that stops part way (a file-size limit) leaves the old file as it
-// was and no temporary file behind.
+// was and no temporary file behind, on either way of saving.
 void tst_Files::failingWrite_leavesOldFileAndNoTemporary()
 {
+    QFETCH(bool, secondLink);
+    QFETCH(int, oldSize);
     const QString path = m_dir.filePath("limited.wsc");
-    const Bytes old(50, 0x42);
+    const Bytes old(std::size_t(oldSize), 0x42);
     QVERIFY(writeFile(path, old));
+    const QString link = m_dir.filePath("limited-link");
+    QFile::remove(link);
+    if (secondLink)
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
 
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
@@ -329,14 +356,19 @@ void tst_Files::failingWrite_leavesOldFileAndNoTemporary()
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const scheme::Scheme s = scheme::startupScheme();
         const files::SaveResult r = files::save(path, s);
-        ::_exit(r.ok ? 1 : 0);
+        if (r.ok)
+            ::_exit(1);
+        // The old file is whole again, and the report must say so.
+        ::_exit(r.failure.reason.endsWith(QLatin1String("The file was not changed.")) ? 0 : 2);
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0); // the save said it failed
+    QCOMPARE(WEXITSTATUS(status), 0); // the save said it failed, and that nothing changed
     QCOMPARE(readFile(path), old);
-    QCOMPARE(leftovers(m_dir.path(), {"limited.wsc"}).filter("limited"), QStringList());
+    QCOMPARE(leftovers(m_dir.path(), {"limited.wsc", "limited-link"}).filter("limited"), QStringList());
+    if (secondLink)
+        QCOMPARE(readFile(link), old);
 }
 
 void tst_Files::location_followsTheCommands()

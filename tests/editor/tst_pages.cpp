@@ -1,6 +1,9 @@
 #include "support.h"
 
+#include <scheme/codec.h>
 #include <windows/look.h>
+
+#include <QTemporaryDir>
 
 // The four states of the editing area, and what each shows.
 enum class Area { Empty, Page1, Page2, Weapons };
@@ -47,13 +50,23 @@ void tst_Pages::clickSequence()
     Harness h;
     h.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
-    // Change a few values first, so that a reset would show.
-    h.window->gameOptionValue(4)->setCurrentIndex(45);
-    h.window->gameOption2Value(2)->setCurrentIndex(3);
-    h.window->gameOption2Check(10)->setChecked(true);
-    h.window->weaponList()->setCurrentRow(6);
-    h.window->cboWeaponData(3)->setCurrentIndex(42);
+    // Change a few values first, so that a reset would show. A load changes
+    // them without building any part.
+    scheme::Scheme changed = scheme::startupScheme();
+    changed.options.setText(scheme::OptionId::TurnTime, "45");
+    changed.options.setText(scheme::OptionId::RoundEndEvent, "Reduce Energy");
+    changed.options.setOn(scheme::OptionId::IndTerrain, true);
+    changed.weapons.setField(0, scheme::WeaponField::Crate, 42);
+    changed.weapons.setField(6, scheme::WeaponField::Ammo, 3);
+    std::vector<std::uint8_t> bytes;
+    scheme::SchemeFileCodec::write(changed.options, changed.weapons, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("changed.wsc");
+    QVERIFY(writeFile(path, bytes));
+    loadThroughCommand(h, path);
     const EditorState before = EditorState::of(*h.window);
+    QVERIFY(before.options == changed.options);
+    QVERIFY(before.weapons == changed.weapons);
 
     for (const QString &name : clicks) {
         QLabel *label = h.label(name);
@@ -63,24 +76,36 @@ void tst_Pages::clickSequence()
             click(label);
     }
 
+    // A part not built yet shows nothing.
+    const auto visible = [&h](const QString &array, int i) {
+        const QWidget *w = h.find<QWidget>(i < 0 ? array : Harness::at(qPrintable(array), i));
+        return w && w->isVisible();
+    };
     const bool selectors = area == Area::Page1 || area == Area::Page2;
     QCOMPARE(h.label("modifyGameOptionsPage1")->isVisible(), selectors);
     QCOMPARE(h.label("modifyGameOptionsPage2")->isVisible(), selectors);
     for (int i = 0; i < 11; ++i) {
-        QCOMPARE(h.window->gameOption(i)->isVisible(), area == Area::Page1);
-        QCOMPARE(h.window->gameOptionValue(i)->isVisible(), area == Area::Page1);
-        QCOMPARE(h.window->gameOption2Check(i)->isVisible(), area == Area::Page2);
+        QCOMPARE(visible("gameOption", i), area == Area::Page1);
+        QCOMPARE(visible("gameOptionValue", i), area == Area::Page1);
+        QCOMPARE(visible("gameOption2Check", i), area == Area::Page2);
     }
     for (int i = 0; i < 16; ++i)
-        QCOMPARE(h.window->gameOption2(i)->isVisible(), area == Area::Page2);
+        QCOMPARE(visible("gameOption2", i), area == Area::Page2);
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(h.window->gameOption2Value(i)->isVisible(), area == Area::Page2);
-    QCOMPARE(h.window->weaponList()->isVisible(), area == Area::Weapons);
+        QCOMPARE(visible("gameOption2Value", i), area == Area::Page2);
+    QCOMPARE(visible("lstWeapons", -1), area == Area::Weapons);
     for (int i = 0; i < 4; ++i) {
-        QCOMPARE(h.window->lblWeapon(i)->isVisible(), area == Area::Weapons);
-        QCOMPARE(h.window->cboWeaponData(i)->isVisible(), area == Area::Weapons);
+        QCOMPARE(visible("lblWeapon", i), area == Area::Weapons);
+        QCOMPARE(visible("cboWeaponData", i), area == Area::Weapons);
     }
     QVERIFY(EditorState::of(*h.window) == before);
+    // What a shown part shows is the scheme's value.
+    if (area == Area::Page1)
+        QCOMPARE(h.find<QComboBox>("gameOptionValue(4)")->currentText(), QStringLiteral("45"));
+    if (area == Area::Page2)
+        QCOMPARE(h.find<QCheckBox>("gameOption2Check(10)")->isChecked(), true);
+    if (area == Area::Weapons)
+        QCOMPARE(h.find<QComboBox>("cboWeaponData(3)")->currentText(), QStringLiteral("42"));
 }
 
 QTEST_MAIN(tst_Pages)

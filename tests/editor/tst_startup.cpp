@@ -53,7 +53,7 @@ void tst_Startup::valueLists()
     QFETCH(QString, selected);
 
     Harness h;
-    auto *combo = h.find<QComboBox>(name);
+    auto *combo = h.open<QComboBox>(name);
     QVERIFY(combo);
     QVERIFY(!combo->isEditable());
     QCOMPARE(combo->count(), count);
@@ -71,7 +71,7 @@ void tst_Startup::codeListsAndSwitches_holdStartupValues()
     Harness h;
     QCOMPARE(h.window->schemeOptions(), scheme::startupOptions());
     for (int i = 0; i < 11; ++i) {
-        auto *check = h.find<QCheckBox>(QStringLiteral("gameOption2Check(%1)").arg(i));
+        auto *check = h.gameOption2Check(i);
         QVERIFY(check);
         QVERIFY(!check->isChecked());
     }
@@ -80,7 +80,7 @@ void tst_Startup::codeListsAndSwitches_holdStartupValues()
 void tst_Startup::weaponList_namesFortyFourSlotsAndShowsBazooka()
 {
     Harness h;
-    QListWidget *list = h.find<QListWidget>("lstWeapons");
+    QListWidget *list = h.weaponList();
     QVERIFY(list);
     QCOMPARE(list->count(), 44);
     for (int slot = 0; slot < 44; ++slot)
@@ -91,10 +91,10 @@ void tst_Startup::weaponList_namesFortyFourSlotsAndShowsBazooka()
 
     const char *shown[] = {"0", "0", "1", "0"}; // Ammo, Delay, Power, Crate
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(h.window->cboWeaponData(i)->currentText(), QString::fromLatin1(shown[i]));
+        QCOMPARE(h.cboWeaponData(i)->currentText(), QString::fromLatin1(shown[i]));
     const char *captions[] = {"Ammo", "Delay", "Power", "Crate"};
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(h.window->lblWeapon(i)->text(), QString::fromLatin1(captions[i]));
+        QCOMPARE(h.lblWeapon(i)->text(), QString::fromLatin1(captions[i]));
 }
 
 void tst_Startup::weaponTable_isStartupTable()
@@ -109,12 +109,23 @@ void tst_Startup::onlyPictureMenuAndLinksAreVisible()
     Harness h;
     const QSet<QString> visible = {"Image1", "lblModifyGame", "lblModifyWeapons", "lblLoadScheme",
                                    "lblSaveScheme", "Label1", "Label2", "Label3", "Label4", "Label5"};
+    QSet<QString> shown;
+    for (QWidget *w : h.window->findChildren<QWidget *>()) {
+        if (!w->objectName().isEmpty() && w->isVisibleTo(h.window.get()))
+            shown << w->objectName();
+    }
+    QCOMPARE(shown, visible);
+
+    // Every control is there once its part has been shown.
+    h.window->lblModifyWeapons_Click();
+    h.window->lblModifyGame_Click();
+    h.window->modifyGameOptionsPage2_Click();
+    const QStringList parts = {"optionsPage1", "optionsPage2", "weaponPanel"};
     int seen = 0;
-    for (QWidget *w : h.window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (w->objectName().isEmpty())
-            continue;
-        ++seen;
-        QCOMPARE(!w->isHidden(), visible.contains(w->objectName()));
+    for (QWidget *w : h.window->findChildren<QWidget *>()) {
+        if (!w->objectName().isEmpty() && !parts.contains(w->objectName())
+            && (w->parentWidget() == h.window.get() || parts.contains(w->parentWidget()->objectName())))
+            ++seen;
     }
     // 12 singles, 11 + 11 page-1, 16 + 11 + 5 page-2, list + 4 + 4 weapon panel
     QCOMPARE(seen, 12 + 22 + 32 + 9);

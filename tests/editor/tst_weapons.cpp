@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include <editor/optioncontrols.h>
+
 #include <windows/look.h>
 
 #include <QSignalSpy>
@@ -22,6 +24,9 @@ private slots:
     void valueWithoutItem_isShownAndKept();
     void valueWithoutItem_isReplacedByPickedItem();
     void keyPress_reachesListAndCommitsNewSelection();
+    void valueWithoutItem_standsAtItsNumericPlace_data();
+    void valueWithoutItem_standsAtItsNumericPlace();
+    void weaponList_neverLosesItsSelection();
     void pickingSelectedItem_changesNothing();
     void slot44_neverChangesThroughPanel();
     void focusOrder_followsTheWindowsOrder();
@@ -35,8 +40,8 @@ void tst_Weapons::inf_selectsTenAndStoresTen()
 {
     Harness h;
     for (int slot : {0, 17, 43}) {
-        h.window->weaponList()->setCurrentRow(slot);
-        QComboBox *ammo = h.window->cboWeaponData(0);
+        h.weaponList()->setCurrentRow(slot);
+        QComboBox *ammo = h.cboWeaponData(0);
         ammo->setCurrentIndex(100);
         QCOMPARE(ammo->currentText(), QStringLiteral("10"));
         QCOMPARE(ammo->currentIndex(), 10);
@@ -47,11 +52,11 @@ void tst_Weapons::inf_selectsTenAndStoresTen()
 void tst_Weapons::storedTen_showsTen()
 {
     Harness h;
-    h.window->weaponList()->setCurrentRow(4);
-    h.window->cboWeaponData(0)->setCurrentIndex(100); // "Inf"
-    h.window->weaponList()->setCurrentRow(5);
-    h.window->weaponList()->setCurrentRow(4);
-    QCOMPARE(h.window->cboWeaponData(0)->currentText(), QStringLiteral("10"));
+    h.weaponList()->setCurrentRow(4);
+    h.cboWeaponData(0)->setCurrentIndex(100); // "Inf"
+    h.weaponList()->setCurrentRow(5);
+    h.weaponList()->setCurrentRow(4);
+    QCOMPARE(h.cboWeaponData(0)->currentText(), QStringLiteral("10"));
 }
 
 void tst_Weapons::listChange_landsInItsFieldOfSelectedSlotOnly_data()
@@ -75,11 +80,11 @@ void tst_Weapons::listChange_landsInItsFieldOfSelectedSlotOnly()
 
     Harness h;
     const int slot = 12;
-    h.window->weaponList()->setCurrentRow(slot);
+    h.weaponList()->setCurrentRow(slot);
     WeaponTable expected = h.window->weaponTable();
     expected.setField(slot, WeaponField(field), std::int16_t(stored));
 
-    h.window->cboWeaponData(list)->setCurrentIndex(item);
+    h.cboWeaponData(list)->setCurrentIndex(item);
     QVERIFY(h.window->weaponTable() == expected);
 }
 
@@ -114,7 +119,7 @@ void tst_Weapons::movingThroughWeapons_leavesTableUnchanged()
         QCOMPARE(h.window->weaponTable().at(0).ammo, std::int16_t(100));
     }
     const WeaponTable before = h.window->weaponTable();
-    QListWidget *list = h.window->weaponList();
+    QListWidget *list = h.weaponList();
     h.window->show();
     h.window->lblModifyWeapons_Click();
     if (byKeys) {
@@ -151,23 +156,23 @@ void tst_Weapons::valueWithoutItem_isShownAndKept()
     QVERIFY(writeFile(path, bytes));
     loadThroughCommand(h, path);
 
-    QCOMPARE(h.window->cboWeaponData(0)->currentText(), QStringLiteral("150"));
-    QCOMPARE(h.window->cboWeaponData(1)->currentText(), QStringLiteral("50"));
-    QCOMPARE(h.window->cboWeaponData(3)->currentText(), QStringLiteral("120"));
+    QCOMPARE(h.cboWeaponData(0)->currentText(), QStringLiteral("150"));
+    QCOMPARE(h.cboWeaponData(1)->currentText(), QStringLiteral("50"));
+    QCOMPARE(h.cboWeaponData(3)->currentText(), QStringLiteral("120"));
     QCOMPARE(h.window->weaponTable().at(0), (WeaponSettings{150, 1, 50, 120}));
     // The shown value is an extra last item that says where it comes from.
-    QComboBox *delay = h.window->cboWeaponData(1);
+    QComboBox *delay = h.cboWeaponData(1);
     QCOMPARE(delay->count(), 11);
     QCOMPARE(delay->currentIndex(), 10);
     QVERIFY(!delay->itemData(10, Qt::ToolTipRole).toString().isEmpty());
     QVERIFY(delay->itemData(9, Qt::ToolTipRole).isNull());
 
     // Away and back: the display-only item leaves with the slot and returns with it.
-    h.window->weaponList()->setCurrentRow(1);
-    QCOMPARE(h.window->cboWeaponData(1)->count(), 10);
-    QCOMPARE(h.window->cboWeaponData(1)->currentText(), QStringLiteral("0"));
-    h.window->weaponList()->setCurrentRow(0);
-    QCOMPARE(h.window->cboWeaponData(1)->currentText(), QStringLiteral("50"));
+    h.weaponList()->setCurrentRow(1);
+    QCOMPARE(h.cboWeaponData(1)->count(), 10);
+    QCOMPARE(h.cboWeaponData(1)->currentText(), QStringLiteral("0"));
+    h.weaponList()->setCurrentRow(0);
+    QCOMPARE(h.cboWeaponData(1)->currentText(), QStringLiteral("50"));
     QCOMPARE(h.window->weaponTable().at(0), (WeaponSettings{150, 1, 50, 120}));
 }
 
@@ -181,16 +186,16 @@ void tst_Weapons::valueWithoutItem_isReplacedByPickedItem()
     QVERIFY(writeFile(path, bytes));
     loadThroughCommand(h, path);
 
-    QComboBox *delay = h.window->cboWeaponData(1);
+    QComboBox *delay = h.cboWeaponData(1);
     QCOMPARE(delay->count(), 11);
     delay->setCurrentIndex(3);
     QCOMPARE(delay->count(), 10);
     QCOMPARE(delay->currentText(), QStringLiteral("3"));
     QCOMPARE(h.window->weaponTable().at(0).delay, std::int16_t(3));
 
-    QComboBox *ammo = h.window->cboWeaponData(0);
+    QComboBox *ammo = h.cboWeaponData(0);
     QCOMPARE(ammo->currentText(), QStringLiteral("100"));
-    ammo->setCurrentIndex(100); // "Inf"
+    ammo->setCurrentIndex(ammo->findText("Inf"));
     QCOMPARE(ammo->currentText(), QStringLiteral("10"));
     QCOMPARE(ammo->count(), 101);
     QCOMPARE(h.window->weaponTable().at(0).ammo, std::int16_t(10));
@@ -201,8 +206,8 @@ void tst_Weapons::keyPress_reachesListAndCommitsNewSelection()
     Harness h;
     h.window->show();
     h.window->lblModifyWeapons_Click();
-    h.window->weaponList()->setCurrentRow(8);
-    QComboBox *power = h.window->cboWeaponData(2);
+    h.weaponList()->setCurrentRow(8);
+    QComboBox *power = h.cboWeaponData(2);
     power->setFocus();
     QCOMPARE(power->currentText(), QStringLiteral("1"));
     QTest::keyClick(power, Qt::Key_Down);
@@ -212,14 +217,78 @@ void tst_Weapons::keyPress_reachesListAndCommitsNewSelection()
     QCOMPARE(h.window->weaponTable().at(8).power, std::int16_t(1));
 }
 
+// Up and Down from a loaded value move to its neighbours in number order.
+void tst_Weapons::valueWithoutItem_standsAtItsNumericPlace_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<int>("loaded");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("Ammo 100, Up") << 0 << 100 << int(Qt::Key_Up) << "99" << 99;
+    QTest::newRow("Ammo 100, Down is Inf") << 0 << 100 << int(Qt::Key_Down) << "10" << 10;
+    QTest::newRow("Ammo 200, Up") << 0 << 200 << int(Qt::Key_Up) << "99" << 99;
+    QTest::newRow("Delay 50, Up") << 1 << 50 << int(Qt::Key_Up) << "9" << 9;
+}
+
+void tst_Weapons::valueWithoutItem_standsAtItsNumericPlace()
+{
+    QFETCH(int, list);
+    QFETCH(int, loaded);
+    QFETCH(int, key);
+    QFETCH(QString, shown);
+    QFETCH(int, stored);
+
+    Harness h;
+    std::vector<std::uint8_t> bytes = startupFileBytes();
+    const size_t position[] = {41, 43}; // slot 0 Ammo, Delay
+    bytes[position[list]] = std::uint8_t(loaded);
+    const QString path = m_dir.filePath("numeric-place.wsc");
+    QVERIFY(writeFile(path, bytes));
+    loadThroughCommand(h, path);
+
+    h.window->show();
+    QComboBox *combo = h.cboWeaponData(list);
+    const int place = combo->currentIndex();
+    QCOMPARE(combo->currentText(), QString::number(loaded));
+    QCOMPARE(combo->itemText(place - 1), QString::number(combo->count() == 102 ? 99 : 9));
+    QCOMPARE(combo->itemText(place + 1), list == 0 ? QStringLiteral("Inf") : QString());
+
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key(key));
+    QCOMPARE(combo->currentText(), shown);
+    QCOMPARE(h.window->weaponTable().field(0, scheme::WeaponCatalogue::panelFields()[list].field), std::int16_t(stored));
+    QCOMPARE(combo->findText(QString::number(loaded)), -1); // the display-only item is gone
+}
+
+// Ctrl+click and Ctrl+Space would clear a plain list's selection.
+void tst_Weapons::weaponList_neverLosesItsSelection()
+{
+    Harness h;
+    h.window->show();
+    QListWidget *list = h.weaponList();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    const QPoint third = list->visualItemRect(list->item(3)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third);
+    QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>{list->item(3)});
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, third);
+    QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>{list->item(3)});
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>{list->item(3)});
+    QCOMPARE(list->currentRow(), 3);
+    QCOMPARE(h.window->selectedWeapon(), 3);
+}
+
 void tst_Weapons::pickingSelectedItem_changesNothing()
 {
     Harness h;
-    h.window->weaponList()->setCurrentRow(3);
+    h.weaponList()->setCurrentRow(3);
     const WeaponTable before = h.window->weaponTable();
     for (int i = 0; i < 4; ++i)
-        h.window->cboWeaponData(i)->setCurrentIndex(h.window->cboWeaponData(i)->currentIndex());
-    h.window->weaponList()->setCurrentRow(3);
+        h.cboWeaponData(i)->setCurrentIndex(h.cboWeaponData(i)->currentIndex());
+    h.weaponList()->setCurrentRow(3);
     QVERIFY(h.window->weaponTable() == before);
 }
 
@@ -228,11 +297,11 @@ void tst_Weapons::slot44_neverChangesThroughPanel()
     Harness h;
     const WeaponSettings start = h.window->weaponTable().at(44);
     for (int slot = 0; slot < 44; ++slot) {
-        h.window->weaponList()->setCurrentRow(slot);
+        h.weaponList()->setCurrentRow(slot);
         for (int i = 0; i < 4; ++i)
-            h.window->cboWeaponData(i)->setCurrentIndex((slot + i) % 10);
+            h.cboWeaponData(i)->setCurrentIndex((slot + i) % 10);
     }
-    h.window->cboWeaponData(0)->setCurrentIndex(100);
+    h.cboWeaponData(0)->setCurrentIndex(100);
     QCOMPARE(h.window->weaponTable().at(44), start);
     QCOMPARE(h.window->weaponTable().at(43).delay, std::int16_t(4));
 }
@@ -254,9 +323,11 @@ void tst_Weapons::focusOrder_followsTheWindowsOrder()
     expected << "gameOption2Check(10)";
 
     QStringList chain;
-    QWidget *w = h.find<QWidget>("gameOptionValue(0)");
+    h.weaponList();
+    h.gameOption2Check(0);
+    QWidget *w = h.gameOptionValue(0);
     for (int n = 0; n < 200 && chain.size() < expected.size(); ++n, w = w->nextInFocusChain()) {
-        if (w->focusPolicy() & Qt::TabFocus && !w->objectName().isEmpty() && w->parentWidget() == h.window.get())
+        if (w->focusPolicy() & Qt::TabFocus && !w->objectName().isEmpty() && h.window->isAncestorOf(w))
             chain << w->objectName();
     }
     QCOMPARE(chain, expected);
@@ -267,20 +338,17 @@ void tst_Weapons::inputControls_carryTheirCaptionsAsNames()
     Harness h;
     for (const scheme::OptionRow &row : scheme::OptionCatalogue::rows()) {
         const QString caption = QString::fromLatin1(row.caption);
-        const QString prefix = row.page == 1 ? QStringLiteral("gameOption") : QStringLiteral("gameOption2");
-        QLabel *label = h.label(QStringLiteral("%1(%2)").arg(prefix).arg(row.captionIndex));
+        const OptionControl &place = optionControl(row.id);
+        QLabel *label = h.open<QLabel>(place.captionName());
         QVERIFY(label);
         QCOMPARE(label->text(), caption);
-        const char *array = row.control == scheme::ControlArray::GameOptionValue ? "gameOptionValue"
-            : row.control == scheme::ControlArray::GameOption2Value            ? "gameOption2Value"
-                                                                              : "gameOption2Check";
-        QWidget *control = h.find<QWidget>(QStringLiteral("%1(%2)").arg(array).arg(row.controlIndex));
+        QWidget *control = h.open<QWidget>(place.controlName());
         QVERIFY(control);
         QCOMPARE(control->accessibleName(), caption);
     }
     const char *captions[] = {"Ammo", "Delay", "Power", "Crate"};
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(h.window->cboWeaponData(i)->accessibleName(), QString::fromLatin1(captions[i]));
+        QCOMPARE(h.cboWeaponData(i)->accessibleName(), QString::fromLatin1(captions[i]));
 }
 
 QTEST_MAIN(tst_Weapons)

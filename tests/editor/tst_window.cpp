@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include <editor/optioncontrols.h>
+#include <editor/places.h>
 #include <widgets/picturebox.h>
 #include <windows/exitquestion.h>
 #include <windows/look.h>
@@ -16,6 +18,8 @@ private slots:
     void initTestCase() { look::installFontSubstitutions(); }
     void controlPlaces_data();
     void controlPlaces();
+    void placeControls_refusesControlWithoutPlace();
+    void optionControls_eachOptionAtItsOwnControl();
     void menuAndCaptionLooks_data();
     void menuAndCaptionLooks();
     void linkAreas_startTheirCommands_data();
@@ -82,8 +86,43 @@ void tst_Window::controlPlaces()
     QFETCH(QRect, rect);
     Harness h;
     QWidget *w = h.find<QWidget>(name);
+    if (!w)
+        w = h.open<QWidget>(name);
     QVERIFY2(w, qPrintable(name));
+    // Parts are containers the size of the client area: a control's place is
+    // the same in the window and in its part.
+    QCOMPARE(QRect(w->mapTo(h.window.get(), QPoint()), w->size()), rect);
     QCOMPARE(w->geometry(), rect);
+}
+
+// A control whose name has no place would sit unseen at the top left.
+void tst_Window::placeControls_refusesControlWithoutPlace()
+{
+    QWidget container;
+    auto *known = new QLabel(&container);
+    known->setObjectName("lblModifyGame");
+    auto *stray = new QLabel(&container);
+    stray->setObjectName("lblNowhere");
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, placeControls(&container));
+    delete stray;
+    placeControls(&container);
+    QCOMPARE(known->geometry(), QRect(16, 152, 169, 19));
+}
+
+// Every option has a control and a caption of its own, each with a place.
+void tst_Window::optionControls_eachOptionAtItsOwnControl()
+{
+    QSet<QString> names;
+    for (const scheme::OptionRow &row : scheme::OptionCatalogue::rows()) {
+        const OptionControl &place = optionControl(row.id);
+        QCOMPARE(place.id, row.id);
+        QVERIFY2(!names.contains(place.controlName()), qPrintable(place.controlName()));
+        QVERIFY2(!names.contains(place.captionName()), qPrintable(place.captionName()));
+        names << place.controlName() << place.captionName();
+    }
+    for (const ControlPlace &place : ::controlPlaces())
+        names.remove(place.name);
+    QVERIFY2(names.isEmpty(), qPrintable(QStringList(names.values()).join(", ")));
 }
 
 void tst_Window::menuAndCaptionLooks_data()
@@ -111,6 +150,8 @@ void tst_Window::menuAndCaptionLooks()
     QFETCH(bool, centred);
     Harness h;
     QLabel *label = h.label(name);
+    if (!label)
+        label = h.open<QLabel>(name);
     QVERIFY(label);
     QCOMPARE(label->text(), text);
     QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -212,7 +253,7 @@ void tst_Window::exitNo_keepsEditorAsItWas()
     showActive(h);
     h.window->lblModifyGame_Click();
     h.window->modifyGameOptionsPage2_Click();
-    h.window->gameOption2Value(1)->setCurrentIndex(2);
+    h.gameOption2Value(1)->setCurrentIndex(2);
     const EditorState before = EditorState::of(*h.window);
 
     for (int round = 0; round < 3; ++round) {
@@ -222,7 +263,7 @@ void tst_Window::exitNo_keepsEditorAsItWas()
     }
     QCOMPARE(h.endCalls, 0);
     QVERIFY(h.window->isVisible());
-    QVERIFY(h.window->gameOption2Value(1)->isVisible());
+    QVERIFY(h.gameOption2Value(1)->isVisible());
     QVERIFY(EditorState::of(*h.window) == before);
 }
 

@@ -66,11 +66,11 @@ qint64 bytesReadSoFar()
     return first.mid(6).trimmed().toLongLong();
 }
 
-QStringList weaponTexts(const frmMain &w)
+QStringList weaponTexts(const Harness &h)
 {
     QStringList texts;
     for (int i = 0; i < 4; ++i)
-        texts << w.cboWeaponData(i)->currentText();
+        texts << h.cboWeaponData(i)->currentText();
     return texts;
 }
 
@@ -194,11 +194,11 @@ void tst_HostileLoads::load()
     std::shared_ptr<RacingDialog> dialog = installRacingDialog(h);
     if (removeAfterChoice)
         dialog->afterChoice = [](const QString &chosen) { QFile::remove(chosen); };
-    h.window->gameOptionValue(1)->setCurrentIndex(42);
-    h.window->weaponList()->setCurrentRow(5);
-    h.window->cboWeaponData(3)->setCurrentIndex(17);
+    h.gameOptionValue(1)->setCurrentIndex(42);
+    h.weaponList()->setCurrentRow(5);
+    h.cboWeaponData(3)->setCurrentIndex(17);
     const EditorState before = EditorState::of(*h.window);
-    const QStringList shownBefore = weaponTexts(*h.window);
+    const QStringList shownBefore = weaponTexts(h);
 
     ModalAnswerer answer;
     const qint64 readBefore = bytesReadSoFar();
@@ -221,21 +221,21 @@ void tst_HostileLoads::load()
     if (loads) {
         QCOMPARE(answer.captions, QStringList());
         QVERIFY(EditorState::of(*h.window) == (EditorState{m_fileScheme.options, m_fileScheme.weapons, 0}));
-        QCOMPARE(weaponTexts(*h.window), weaponTextsFor(m_fileScheme.weapons.at(0)));
+        QCOMPARE(weaponTexts(h), weaponTextsFor(m_fileScheme.weapons.at(0)));
     } else {
         QCOMPARE(answer.captions, QStringList{"Scheme Not Loaded"});
         const QString message = answer.messages.value(0);
         QVERIFY2(message.contains(reasonPart), qPrintable(message));
         QVERIFY2(message.startsWith(QDir::toNativeSeparators(path) + "\n\n"), qPrintable(message));
         QVERIFY(EditorState::of(*h.window) == before);
-        QCOMPARE(weaponTexts(*h.window), shownBefore);
+        QCOMPARE(weaponTexts(h), shownBefore);
     }
 
     dialog->afterChoice = nullptr;
     loadThroughCommand(h, m_next);
     QCOMPARE(answer.captions.size(), loads ? 0 : 1);
     QVERIFY(EditorState::of(*h.window) == (EditorState{m_nextScheme.options, m_nextScheme.weapons, 0}));
-    QCOMPARE(weaponTexts(*h.window), weaponTextsFor(m_nextScheme.weapons.at(0)));
+    QCOMPARE(weaponTexts(h), weaponTextsFor(m_nextScheme.weapons.at(0)));
 }
 
 QTEST_MAIN(tst_HostileLoads)

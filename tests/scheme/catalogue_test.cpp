@@ -8,20 +8,14 @@
 
 using namespace scheme;
 
-TEST(OptionCatalogue, holdsEachOptionOnceAtItsOwnControl)
+TEST(OptionCatalogue, holdsEachOptionOnce)
 {
     std::set<int> ids;
-    std::set<std::pair<int, int>> controls;
-    std::set<std::pair<int, int>> captions;
     for (const OptionRow &row : OptionCatalogue::rows()) {
         EXPECT_TRUE(ids.insert(toIndex(row.id)).second) << row.caption;
         EXPECT_EQ(&OptionCatalogue::row(row.id), &row);
-        EXPECT_TRUE(controls.insert({static_cast<int>(row.control), row.controlIndex}).second) << row.caption;
-        EXPECT_TRUE(captions.insert({row.page, row.captionIndex}).second) << row.caption;
-        EXPECT_EQ(OptionCatalogue::rowAt(row.control, row.controlIndex), &row);
     }
     EXPECT_EQ(ids.size(), 27u);
-    EXPECT_EQ(OptionCatalogue::rowAt(ControlArray::GameOptionValue, 11), nullptr);
 }
 
 struct ListCase {

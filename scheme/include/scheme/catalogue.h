@@ -10,9 +10,6 @@
 
 namespace scheme {
 
-// The three arrays of option controls; a row names its array and index.
-enum class ControlArray { GameOptionValue, GameOption2Value, GameOption2Check };
-
 // An item of a coded list and the byte that stands for it in a file.
 struct CodeItem {
     const char *text;
@@ -26,10 +23,6 @@ std::optional<int> parseDecimal(std::string_view text);
 struct OptionRow {
     OptionId id;
     const char *caption;
-    int page;
-    ControlArray control;
-    int controlIndex;
-    int captionIndex; // gameOption(i) on page 1, gameOption2(i) on page 2
     OptionKind kind;
     int first; // NumberList range; unused otherwise
     int last;
@@ -51,8 +44,6 @@ class OptionCatalogue {
 public:
     static const std::array<OptionRow, kOptionCount> &rows();
     static const OptionRow &row(OptionId id);
-    // Null when no option sits at that control.
-    static const OptionRow *rowAt(ControlArray control, int index);
 };
 
 // Panel order (Ammo, Delay, Power, Crate); the field says where it lands in the record.

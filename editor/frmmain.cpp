@@ -1,0 +1,232 @@
+#include <editor/frmmain.h>
+
+#include <editor/optionspage.h>
+#include <editor/places.h>
+#include <editor/weaponpanel.h>
+#include <resources/baker/bakedpictures.h>
+#include <widgets/clicklabel.h>
+#include <widgets/picturebox.h>
+#include <windows/exitquestion.h>
+#include <windows/look.h>
+#include <windows/picturewindow.h>
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QShortcut>
+
+using scheme::OptionCatalogue;
+using scheme::OptionKind;
+using scheme::OptionRow;
+
+namespace {
+
+ClickLabel *makeMenuLabel(QWidget *parent, const char *name, const char *text)
+{
+    auto *label = new ClickLabel(QString::fromLatin1(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    look::makeCommand(label, look::arial(look::kPx9, true));
+    return label;
+}
+
+ClickLabel *makeLinkArea(QWidget *parent, const char *name)
+{
+    auto *label = new ClickLabel(QString(), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setKind(ClickLabel::Kind::Link);
+    label->setCursor(Qt::PointingHandCursor);
+    return label;
+}
+
+} // namespace
+
+frmMain::frmMain(const Seams &seams, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    , m_seams(seams.withDefaults())
+{
+    setObjectName(QStringLiteral("frmMain"));
+    // The lists take the window's font as they are made: a font set on a list
+    // afterwards makes it build its popup at once.
+    setFont(look::sansSerif(look::kPx8_25, false));
+    setWindowTitle(windowCaption());
+    // The window icon's images were decoded when the program was built.
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(bakedpictures::windowIcon16.image()));
+    icon.addPixmap(QPixmap::fromImage(bakedpictures::windowIcon32.image()));
+    setWindowIcon(icon);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    createControls();
+    placeControls(this);
+    linkFocusChain();
+    // Where the keyboard starts: at the top of the menu.
+    lblModifyGame->setFocus(Qt::OtherFocusReason);
+    connectHandlers();
+    describeLinks();
+    Form_Load();
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+frmMain::~frmMain()
+{
+    delete m_exitQuestion;
+    delete m_secretArea;
+    delete m_wobblyGnat;
+}
+
+void frmMain::createControls()
+{
+    // The background, baked at the size of its box, is drawn without a copy.
+    Image1 = new PictureBox(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPicture(bakedpictures::background.image());
+
+    lblModifyGame = makeMenuLabel(this, "lblModifyGame", "Modify Game Options");
+    lblModifyWeapons = makeMenuLabel(this, "lblModifyWeapons", "Modify Weapon Settings");
+    lblLoadScheme = makeMenuLabel(this, "lblLoadScheme", "Load a Scheme File");
+    lblSaveScheme = makeMenuLabel(this, "lblSaveScheme", "Save a Scheme File");
+    Label1 = makeMenuLabel(this, "Label1", "Exit Scheme Editor");
+    modifyGameOptionsPage1 = makeMenuLabel(this, "modifyGameOptionsPage1", "Page 1");
+    modifyGameOptionsPage2 = makeMenuLabel(this, "modifyGameOptionsPage2", "Page 2");
+    Label2 = makeLinkArea(this, "Label2");
+    Label3 = makeLinkArea(this, "Label3");
+    Label4 = makeLinkArea(this, "Label4");
+    Label5 = makeLinkArea(this, "Label5");
+
+    // Only the picture, the menu and the link areas show at start.
+    modifyGameOptionsPage1->hide();
+    modifyGameOptionsPage2->hide();
+}
+
+void frmMain::connectHandlers()
+{
+    connect(lblModifyWeapons, &ClickLabel::clicked, this, &frmMain::lblModifyWeapons_Click);
+    connect(lblModifyGame, &ClickLabel::clicked, this, &frmMain::lblModifyGame_Click);
+    connect(modifyGameOptionsPage1, &ClickLabel::clicked, this, &frmMain::modifyGameOptionsPage1_Click);
+    connect(modifyGameOptionsPage2, &ClickLabel::clicked, this, &frmMain::modifyGameOptionsPage2_Click);
+    connect(lblLoadScheme, &ClickLabel::clicked, this, &frmMain::lblLoadScheme_Click);
+    connect(lblSaveScheme, &ClickLabel::clicked, this, &frmMain::lblSaveScheme_Click);
+    connect(Label1, &ClickLabel::clicked, this, &frmMain::Label1_Click);
+    connect(Label2, &ClickLabel::clicked, this, &frmMain::Label2_Click);
+    connect(Label3, &ClickLabel::clicked, this, &frmMain::Label3_Click);
+    connect(Label4, &ClickLabel::clicked, this, &frmMain::Label4_Click);
+    connect(Label5, &ClickLabel::clicked, this, &frmMain::Label5_Click);
+
+    // Short ways to the file commands and the exit question, from anywhere in the window.
+    auto *open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, &frmMain::lblLoadScheme_Click);
+    auto *save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this, &frmMain::lblSaveScheme_Click);
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &frmMain::Label1_Click);
+}
+
+// Every list on its first item and every weapon field at its start-up value,
+// as the lists' first selections and their commits leave them. The parts that
+// show these values are built when first shown and take them from here.
+void frmMain::Form_Load()
+{
+    m_options = scheme::startupOptions();
+    m_weapons = scheme::startupWeapons();
+}
+
+int frmMain::selectedWeapon() const
+{
+    return m_weaponPanel ? m_weaponPanel->selectedSlot() : 0;
+}
+
+QWidget *frmMain::part(Part which)
+{
+    switch (which) {
+    case Part::Page1:
+        if (!m_page1)
+            m_page1 = new OptionsPage(1, m_options, this);
+        return m_page1;
+    case Part::Page2:
+        if (!m_page2)
+            m_page2 = new OptionsPage(2, m_options, this);
+        return m_page2;
+    case Part::Weapons:
+        if (!m_weaponPanel)
+            m_weaponPanel = new WeaponPanel(m_weapons, this);
+        return m_weaponPanel;
+    }
+    return nullptr;
+}
+
+// One part shows at a time. A part is built hidden, beneath the menu and the
+// link areas so that its empty space never takes their clicks, and shown here.
+void frmMain::showOnly(Part which)
+{
+    QWidget *shown = part(which);
+    shown->stackUnder(lblModifyGame);
+    for (QWidget *other : {static_cast<QWidget *>(m_page1), static_cast<QWidget *>(m_page2),
+                           static_cast<QWidget *>(m_weaponPanel)}) {
+        if (other && other != shown)
+            other->hide();
+    }
+    shown->show();
+    linkFocusChain();
+}
+
+// The tab order runs down the menu, through the parts built so far, and on to
+// the link areas; hidden controls are skipped.
+void frmMain::linkFocusChain()
+{
+    QWidget *previous = nullptr;
+    for (const QString &name : focusOrder()) {
+        QWidget *control = findChild<QWidget *>(name);
+        if (!control)
+            continue;
+        if (previous)
+            setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+void frmMain::lblModifyGame_Click()
+{
+    modifyGameOptionsPage1->show();
+    modifyGameOptionsPage1_Click();
+}
+
+void frmMain::modifyGameOptionsPage1_Click()
+{
+    modifyGameOptionsPage2->show();
+    showOnly(Part::Page1);
+}
+
+void frmMain::modifyGameOptionsPage2_Click()
+{
+    showOnly(Part::Page2);
+}
+
+void frmMain::lblModifyWeapons_Click()
+{
+    modifyGameOptionsPage1->hide();
+    modifyGameOptionsPage2->hide();
+    showOnly(Part::Weapons);
+}
+
+bool frmMain::setOptionValue(scheme::OptionId id, const scheme::OptionValue &value)
+{
+    const OptionRow &row = OptionCatalogue::row(id);
+    if (row.kind == OptionKind::Switch) {
+        m_options.setOn(id, value.on);
+    } else {
+        if (!row.hasItem(value.text))
+            return false;
+        m_options.setText(id, value.text);
+    }
+    for (OptionsPage *page : {m_page1, m_page2}) {
+        if (page)
+            page->showValue(id);
+    }
+    return true;
+}
