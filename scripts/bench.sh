@@ -5,8 +5,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-# The start-up runner waits for the first frame through the DAMAGE extension.
-VALLORN_PACKAGES+=(libxdamage-dev)
+VALLORN_PACKAGES+=("${VALLORN_BENCH_PACKAGES[@]}")
 vallorn_install_packages
 build="$VALLORN_ROOT/build/bench"
 vallorn_build "$build" -DCMAKE_BUILD_TYPE=Release -DVALLORN_BUILD_BENCH=ON -DVALLORN_BUILD_TESTS=OFF

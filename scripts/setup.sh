@@ -2,15 +2,29 @@
 # Sourced, not run.
 
 VALLORN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# What building and running the editor needs; run.sh installs only these.
 VALLORN_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libfontconfig-dev
-    googletest libgtest-dev
     fonts-liberation
-    xvfb xdotool x11-utils xauth libx11-dev
+)
+# The fuzzers' compiler and runtime; fuzz.sh appends these.
+VALLORN_FUZZ_PACKAGES=(
     clang libclang-rt-14-dev
+)
+# What the test run adds: the test frameworks, the headless display and its
+# drivers, the fuzzers, and the packaging checks (MIME lookup and the git
+# textconv recipe included). test.sh appends these.
+VALLORN_TEST_PACKAGES=(
+    googletest libgtest-dev
+    xvfb xdotool x11-utils xauth libx11-dev
+    "${VALLORN_FUZZ_PACKAGES[@]}"
+    desktop-file-utils appstream dpkg-dev lintian shared-mime-info libglib2.0-bin git
+)
+# The benchmarks' library and their private X server; bench.sh appends these.
+VALLORN_BENCH_PACKAGES=(
     libbenchmark-dev
-    desktop-file-utils appstream dpkg-dev
+    xvfb libx11-dev libxdamage-dev
 )
 
 vallorn_missing_packages() {
