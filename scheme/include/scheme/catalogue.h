@@ -38,6 +38,9 @@ public:
     static const OptionRow &row(OptionId id);
     // Null when no option sits at that control.
     static const OptionRow *rowAt(ControlArray control, int index);
+    // The id as a word ("TurnTime"): the name files and tools outside the
+    // window use for an option.
+    static const char *idName(OptionId id);
 };
 
 // Panel order (Ammo, Delay, Power, Crate); the field says where it lands in the record.
