@@ -28,3 +28,6 @@ HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache
 echo
 echo "== Medians"
 grep '_median' "$scratch/results"
+echo
+echo "== vallorn-scheme check over 10,000 files"
+"$VALLORN_ROOT/bench/cli/check.sh" "$build/cli/vallorn-scheme"
