@@ -82,7 +82,7 @@ int set(const std::vector<std::string> &args)
         return usage("set takes a file and at least one NAME=VALUE");
     // Every argument is checked before the file is read: one wrong name or
     // value and nothing is written.
-    scheme::Scheme trial = scheme::Scheme::startup();
+    scheme::Scheme trial = scheme::startupScheme();
     bool wrong = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string why = cli::assign(trial, args[i]);

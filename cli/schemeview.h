@@ -15,7 +15,7 @@ namespace cli {
 // 45 records. A code byte that names no item leaves the start-up value in
 // place; its byte is kept here so that it can be shown.
 struct SchemeView {
-    scheme::Scheme scheme = scheme::Scheme::startup();
+    scheme::Scheme scheme = scheme::startupScheme();
     std::array<int, scheme::kOptionCount> codeWithoutItem; // the byte, or -1
 
     SchemeView() { codeWithoutItem.fill(-1); }

@@ -16,7 +16,7 @@ using scheme::SchemeFileCodec;
 
 namespace {
 
-const QString kApplication = QStringLiteral("VallornEditor");
+const QString kApplication = QString::fromLatin1(kApplicationName);
 const QString kSection = QStringLiteral("VallornSchemes");
 const QString kKey = QStringLiteral("Location");
 const QString kNoLocation = QStringLiteral("N?A");

@@ -298,8 +298,7 @@ void frmMain::fillValueLists()
         combo->setCurrentIndex(0);
     for (auto *combo : m_gameOption2Value)
         combo->setCurrentIndex(0);
-    for (int slot = 0; slot < scheme::kWeaponSlotCount; ++slot)
-        m_weapons.setField(slot, scheme::WeaponField::Power, 1);
+    m_weapons = scheme::startupWeapons();
 }
 
 void frmMain::fillWeaponList()

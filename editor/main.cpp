@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     std::thread fontConfiguration([] { FcInit(); });
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VallornEditor"));
+    QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
     QApplication::setDesktopFileName(QStringLiteral("org.example.vallorn.scheme_editor"));
     look::installFontSubstitutions();
 

@@ -94,7 +94,7 @@ public:
 // control.
 scheme::Scheme busyScheme()
 {
-    scheme::Scheme s = scheme::Scheme::startup();
+    scheme::Scheme s = scheme::startupScheme();
     for (const scheme::OptionRow &row : scheme::OptionCatalogue::rows()) {
         if (row.kind == scheme::OptionKind::Switch)
             s.options.setOn(row.id, true);
@@ -145,7 +145,7 @@ struct Fixture {
     {
         if (!dir.isValid())
             fail("cannot make a temporary folder");
-        startupBytes = encode(scheme::Scheme::startup());
+        startupBytes = encode(scheme::startupScheme());
         busyBytes = encode(busyScheme());
         if (startupBytes.size() != 229 || busyBytes.size() != 229)
             fail("a new scheme image is not 229 bytes");

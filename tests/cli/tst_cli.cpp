@@ -1,6 +1,7 @@
 // The command-line tool, run as a user runs it, against small prepared files.
 #include "../editor/support.h"
 
+#include <scheme/catalogue.h>
 #include <scheme/codec.h>
 
 #include <QDir>
@@ -18,7 +19,7 @@ using Patch = QList<QPair<int, int>>; // 1-based position, byte
 QByteArray startupBytes()
 {
     std::vector<std::uint8_t> image;
-    const scheme::Scheme s = scheme::Scheme::startup();
+    const scheme::Scheme s = scheme::startupScheme();
     scheme::SchemeFileCodec::write(s.options, s.weapons, image);
     return QByteArray(reinterpret_cast<const char *>(image.data()), int(image.size()));
 }
@@ -287,7 +288,7 @@ void tst_Cli::set_thenEditorLoadGivesTheSameValues()
     loadThroughCommand(h, path("quirks.wsc"));
     QCOMPARE(answer.captions, QStringList{});
 
-    scheme::SchemeOptions options = scheme::SchemeOptions::startup();
+    scheme::SchemeOptions options = scheme::startupOptions();
     using scheme::OptionId;
     options.setText(OptionId::StartingEnergy, "100");
     options.setText(OptionId::Stockpiling, "On");
@@ -295,7 +296,7 @@ void tst_Cli::set_thenEditorLoadGivesTheSameValues()
     options.setText(OptionId::MineDelay, "Random"); // "3" is saved as 3 and reads back as "Random"
     QCOMPARE(h.window->schemeOptions(), options);
 
-    scheme::WeaponTable weapons = scheme::WeaponTable::startup();
+    scheme::WeaponTable weapons = scheme::startupWeapons();
     weapons.set(0, {255, 1, 50, 99}); // Ammo 100 went out as 255
     weapons.setField(15, scheme::WeaponField::Ammo, 10);
     weapons.setField(43, scheme::WeaponField::Power, 255);

@@ -328,7 +328,7 @@ void tst_Files::failingWrite_leavesOldFileAndNoTemporary()
         ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit {100, 100};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const scheme::Scheme s = scheme::Scheme::startup();
+        const scheme::Scheme s = scheme::startupScheme();
         const schemefile::Result r = schemefile::save(path, s.options, s.weapons);
         ::_exit(r.ok ? 1 : 0);
     }
