@@ -15,7 +15,7 @@ namespace {
 enum Exit { Success = 0, Failure = 1, Usage = 2 };
 
 const char kUsage[] =
-    "Usage: vallorn-scheme show [--json] FILE\n"
+    "Usage: vallorn-scheme show [--json] [--] FILE\n"
     "       vallorn-scheme set FILE NAME=VALUE...\n"
     "       vallorn-scheme diff FILE-A FILE-B\n"
     "       vallorn-scheme check FILE...\n"
@@ -58,9 +58,14 @@ bool loadView(const std::string &path, cli::SchemeView &view)
 int show(const std::vector<std::string> &args)
 {
     bool json = false;
+    bool optionsEnd = false; // after "--", a name that starts with '-' is a file
     std::vector<std::string> files;
     for (const std::string &arg : args) {
-        if (arg == "--json")
+        if (optionsEnd)
+            files.push_back(arg);
+        else if (arg == "--")
+            optionsEnd = true;
+        else if (arg == "--json")
             json = true;
         else if (arg.size() > 1 && arg[0] == '-')
             return usage("show has no option " + arg);
@@ -106,6 +111,8 @@ int set(const std::vector<std::string> &args)
                      + ", which names no item; it is saved as \"" + view.scheme.options.value(row.id).text
                      + "\", as the editor would after start-up.");
     }
+    // Each argument was checked above, and whether one applies does not
+    // depend on the scheme it is applied to.
     for (std::size_t i = 1; i < args.size(); ++i)
         cli::assign(view.scheme, args[i]);
     const QString why = cli::save(pathOf(args[0]), view.scheme);

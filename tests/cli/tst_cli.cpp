@@ -47,6 +47,7 @@ const QMap<QString, QByteArray> &fixtures()
         {"short.wsc", startupBytes().left(220)},
         {"turn120.wsc", patched({{28, 120}})},
         {"energy0.wsc", patched({{27, 0}})},
+        {"-dash.wsc", patched({{28, 45}})},
     };
     return files;
 }
@@ -132,6 +133,8 @@ void tst_Cli::command_data()
         << QStringList{"\"Turn Time (secs)\" is 120 in this file, but it can only be 0 to 99."};
     QTest::newRow("show missing file") << QStringList{"show", "gone.wsc"} << 1 << QStringList{}
         << QStringList{"gone.wsc: The file does not exist."};
+    QTest::newRow("show a name with a dash") << QStringList{"show", "--", "-dash.wsc"} << 0
+        << QStringList{"Turn Time (secs): 45\n"} << QStringList{};
     QTest::newRow("show two files") << QStringList{"show", "start.wsc", "turn45.wsc"} << 2 << QStringList{}
         << QStringList{"show takes one file"};
     QTest::newRow("show unknown option") << QStringList{"show", "--xml", "start.wsc"} << 2 << QStringList{}
