@@ -1,8 +1,9 @@
 // vallorn-scheme: shows, changes, compares and checks scheme files the way
 // the editor reads and writes them.
 #include "assignment.h"
-#include "schemeio.h"
 #include "schemeview.h"
+
+#include <files/schemefile.h>
 
 #include <QFile>
 
@@ -46,12 +47,12 @@ QString pathOf(const std::string &arg) { return QFile::decodeName(arg.c_str()); 
 // Loads as the editor would; on failure says why and gives nothing.
 bool loadView(const std::string &path, cli::SchemeView &view)
 {
-    const cli::Loaded loaded = cli::load(pathOf(path));
-    if (!loaded.ok) {
-        complain(path + ": " + loaded.reason.toStdString());
+    const files::LoadResult loaded = files::load(pathOf(path));
+    if (!loaded.ok()) {
+        complain(path + ": " + loaded.failure.reason.toStdString());
         return false;
     }
-    view = cli::SchemeView::fromDecoded(loaded.decoded);
+    view = cli::SchemeView::fromLoaded(*loaded.scheme);
     return true;
 }
 
@@ -115,9 +116,9 @@ int set(const std::vector<std::string> &args)
     // depend on the scheme it is applied to.
     for (std::size_t i = 1; i < args.size(); ++i)
         cli::assign(view.scheme, args[i]);
-    const QString why = cli::save(pathOf(args[0]), view.scheme);
-    if (!why.isEmpty()) {
-        complain(args[0] + ": " + why.toStdString() + " The file was not changed.");
+    const files::SaveResult saved = files::save(pathOf(args[0]), view.scheme);
+    if (!saved.ok) {
+        complain(args[0] + ": " + saved.failure.reason.toStdString());
         return Failure;
     }
     return Success;
@@ -151,9 +152,9 @@ int check(const std::vector<std::string> &args)
         return usage("check takes at least one file");
     bool allLoad = true;
     for (const std::string &path : args) {
-        const cli::Loaded loaded = cli::load(pathOf(path));
-        print(path + ": " + (loaded.ok ? std::string("ok") : loaded.reason.toStdString()) + "\n");
-        allLoad = allLoad && loaded.ok;
+        const files::LoadResult loaded = files::load(pathOf(path));
+        print(path + ": " + (loaded.ok() ? std::string("ok") : loaded.failure.reason.toStdString()) + "\n");
+        allLoad = allLoad && loaded.ok();
     }
     return allLoad ? Success : Failure;
 }

@@ -11,10 +11,10 @@ using scheme::OptionKind;
 using scheme::OptionRow;
 using scheme::WeaponCatalogue;
 
-SchemeView SchemeView::fromDecoded(const scheme::DecodedScheme &decoded)
+SchemeView SchemeView::fromLoaded(const files::LoadedScheme &loaded)
 {
     SchemeView view;
-    for (const scheme::OptionResult &result : decoded.options) {
+    for (const scheme::OptionResult &result : loaded.options) {
         if (!result.hasValue) {
             view.codeWithoutItem[scheme::toIndex(result.id)] = result.byte;
             continue;
@@ -24,7 +24,7 @@ SchemeView SchemeView::fromDecoded(const scheme::DecodedScheme &decoded)
         else
             view.scheme.options.setText(result.id, result.value.text);
     }
-    view.scheme.weapons = decoded.weapons;
+    view.scheme.weapons = loaded.weapons;
     return view;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <files/schemefile.h>
+
 #include <scheme/catalogue.h>
-#include <scheme/codec.h>
 #include <scheme/model.h>
 
 #include <array>
@@ -19,7 +20,7 @@ struct SchemeView {
     std::array<int, scheme::kOptionCount> codeWithoutItem; // the byte, or -1
 
     SchemeView() { codeWithoutItem.fill(-1); }
-    static SchemeView fromDecoded(const scheme::DecodedScheme &decoded);
+    static SchemeView fromLoaded(const files::LoadedScheme &loaded);
 };
 
 // One value by the name `set` takes: an option's caption, or "Weapon.Field".

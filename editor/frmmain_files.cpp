@@ -1,6 +1,6 @@
 #include "frmmain.h"
 
-#include "schemefile.h"
+#include <files/schemefile.h>
 
 #include <filereport.h>
 #include <form5.h>
@@ -10,9 +10,7 @@
 #include <QDir>
 #include <QListWidget>
 
-using scheme::OptionCatalogue;
 using scheme::OptionResult;
-using scheme::SchemeFileCodec;
 
 namespace {
 
@@ -28,16 +26,6 @@ const QString kSaveFilter = QStringLiteral("Vallorn Scheme File (*.wsc)");
 
 const QString kFormSixPhrase = QStringLiteral("tangerine orbit");
 const QString kFormSevenPhrase = QStringLiteral("wobbly gnat");
-
-QString rangeText(const scheme::OptionRow &row)
-{
-    if (row.kind == scheme::OptionKind::NumberList)
-        return QStringLiteral("%1 to %2").arg(row.first).arg(row.last);
-    QStringList items;
-    for (const std::string &item : row.items())
-        items << QString::fromStdString(item);
-    return items.join(QStringLiteral(", "));
-}
 
 } // namespace
 
@@ -102,35 +90,12 @@ void frmMain::lblLoadScheme_Click()
     }
     writeLocation(path);
 
-    const QString caption = tr("Scheme Not Loaded");
-    std::vector<std::uint8_t> bytes;
-    const schemefile::Result read =
-        schemefile::readHead(path, SchemeFileCodec::kReadLength, bytes);
-    if (!read.ok) {
-        reportFailure(caption, path, read.reason);
+    const files::LoadResult loaded = files::load(path);
+    if (!loaded.ok()) {
+        reportFailure(tr("Scheme Not Loaded"), path, loaded.failure.reason);
         return;
     }
-    const scheme::DecodedScheme decoded = SchemeFileCodec::readAll(bytes);
-    if (decoded.outcome.status != scheme::ReadOutcome::Status::Complete) {
-        reportFailure(caption, path,
-                      tr("The file is too short for a scheme: it holds %1 bytes, a scheme needs %2. "
-                         "Nothing was loaded.")
-                          .arg(bytes.size())
-                          .arg(SchemeFileCodec::kReadLength));
-        return;
-    }
-    for (const OptionResult &result : decoded.options) {
-        const scheme::OptionRow &row = OptionCatalogue::row(result.id);
-        if (result.hasValue && row.kind != scheme::OptionKind::Switch
-            && !row.hasItem(result.value.text)) {
-            reportFailure(caption, path,
-                          tr("\"%1\" is %2 in this file, but it can only be %3. Nothing was loaded.")
-                              .arg(QString::fromLatin1(row.caption),
-                                   QString::fromStdString(result.value.text), rangeText(row)));
-            return;
-        }
-    }
-
+    const files::LoadedScheme &decoded = *loaded.scheme;
     for (const OptionResult &result : decoded.options) {
         if (result.hasValue)
             setOptionValue(result.id, result.value);
@@ -152,9 +117,9 @@ void frmMain::lblSaveScheme_Click()
     const QString path = *chosen;
     writeLocation(path);
 
-    const schemefile::Result saved = schemefile::save(path, schemeOptions(), m_weapons);
+    const files::SaveResult saved = files::save(path, schemeOptions(), m_weapons);
     if (!saved.ok) {
-        reportFailure(tr("Scheme Not Saved"), path, saved.reason + tr(" The file was not changed."));
+        reportFailure(tr("Scheme Not Saved"), path, saved.failure.reason);
         return;
     }
     Form5 report;

@@ -1,13 +1,13 @@
 // Latency of the file layer and of the editor's load and save commands.
 //
-// Codec and schemefile benchmarks run many iterations per repetition; the
+// Codec and file-layer benchmarks run many iterations per repetition; the
 // command benchmarks time one call per repetition, so their median is the
 // median of single commands. Every figure is reported as mean, median, stddev
 // and cv over the repetitions.
 
 #include <form5.h>
 #include <frmmain.h>
-#include <schemefile.h>
+#include <files/schemefile.h>
 
 #include <scheme/catalogue.h>
 #include <scheme/codec.h>
@@ -202,27 +202,25 @@ void BM_CodecWrite(benchmark::State &state)
     }
 }
 
-void BM_SchemefileReadHeadDecode(benchmark::State &state)
+void BM_FilesLoad(benchmark::State &state)
 {
     const QString path = g_fixture->busyPath;
-    Bytes bytes;
     for (auto _ : state) {
-        const schemefile::Result r = schemefile::readHead(path, SchemeFileCodec::kReadLength, bytes);
-        if (!r.ok)
-            fail("readHead failed");
-        scheme::DecodedScheme decoded = SchemeFileCodec::readAll(bytes);
-        benchmark::DoNotOptimize(decoded);
+        files::LoadResult r = files::load(path);
+        if (!r.ok())
+            fail("files::load failed");
+        benchmark::DoNotOptimize(r);
     }
 }
 
-void BM_SchemefileSave(benchmark::State &state)
+void BM_FilesSave(benchmark::State &state)
 {
     const scheme::Scheme s = busyScheme();
     const QString path = g_fixture->savePath;
     for (auto _ : state) {
-        const schemefile::Result r = schemefile::save(path, s.options, s.weapons);
+        const files::SaveResult r = files::save(path, s);
         if (!r.ok)
-            fail("schemefile::save failed: " + r.reason.toStdString());
+            fail("files::save failed: " + r.failure.reason.toStdString());
     }
 }
 
@@ -255,7 +253,7 @@ void BM_SaveCommand(benchmark::State &state)
 
 // What any durable replacement of a 229-byte file costs on this disk, in plain
 // system calls: a new file beside it, written and synced, renamed over it, the
-// folder synced. schemefile::save does these steps and little else.
+// folder synced. files::save does these steps and little else.
 void BM_DurableReplaceFloor(benchmark::State &state)
 {
     const Bytes &bytes = g_fixture->busyBytes;
@@ -287,8 +285,8 @@ void BM_SaveReportWindow(benchmark::State &state)
 
 BENCHMARK(BM_CodecReadAll)->Repetitions(kCodecRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CodecWrite)->Repetitions(kCodecRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SchemefileReadHeadDecode)->Repetitions(kCodecRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SchemefileSave)
+BENCHMARK(BM_FilesLoad)->Repetitions(kCodecRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FilesSave)
     ->Iterations(1)
     ->Repetitions(kCommandRepetitions)
     ->ReportAggregatesOnly(true)

@@ -12,6 +12,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
 namespace {
 
 using Patch = QList<QPair<int, int>>; // 1-based position, byte
@@ -58,10 +62,12 @@ struct Run {
     QString err;
 };
 
-Run runCli(const QStringList &args, const QString &folder)
+Run runCli(const QStringList &args, const QString &folder, std::function<void()> inChild = {})
 {
     QProcess process;
     process.setWorkingDirectory(folder);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(VALLORN_CLI), args);
     if (!process.waitForFinished(30000))
         return {};
@@ -94,6 +100,7 @@ private slots:
     void set_changesOnlyTheNamedBytes();
     void set_savesQuirksAsTheEditorDoes();
     void set_thenEditorLoadGivesTheSameValues();
+    void set_failedWrite_leavesTheFileAsItWas();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -184,7 +191,7 @@ void tst_Cli::command_data()
     QTest::newRow("check some fail") << QStringList{"check", "start.wsc", "short.wsc", "energy0.wsc", "folder.wsc"}
         << 1
         << QStringList{"start.wsc: ok\n", "short.wsc: The file is too short for a scheme",
-                       "energy0.wsc: \"Worm Starting Energy\" is 0 in this file, but it can only be 1 to 255.\n",
+                       "energy0.wsc: \"Worm Starting Energy\" is 0 in this file, but it can only be 1 to 255. Nothing was loaded.\n",
                        "folder.wsc: This is a folder, not a scheme file.\n"}
         << QStringList{};
     QTest::newRow("check nothing") << QStringList{"check"} << 2 << QStringList{}
@@ -310,6 +317,23 @@ void tst_Cli::set_thenEditorLoadGivesTheSameValues()
     const Run shown = runCli({"show", "quirks.wsc"}, m_dir->path());
     QVERIFY(shown.out.contains("Mine Delay (secs): Random\n"));
     QVERIFY(shown.out.contains("Bazooka: Ammo 255, Power 1, Delay 50, Crate 99\n"));
+}
+
+// A size limit below the scheme's length makes the write itself fail, as a
+// full disk would; SIGXFSZ is ignored so that the tool sees EFBIG.
+void tst_Cli::set_failedWrite_leavesTheFileAsItWas()
+{
+    const Run run = runCli({"set", "turn45.wsc", "TurnTime=60"}, m_dir->path(), [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit {100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("turn45.wsc: It could not be written: The file has grown past the size this system allows."),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains("The file was not changed."), qPrintable(run.err));
+    QCOMPARE(readAll(path("turn45.wsc")), fixtures()["turn45.wsc"]);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), fixtures().size());
 }
 
 QTEST_MAIN(tst_Cli)

@@ -3,7 +3,7 @@
 #include <form6.h>
 #include <form7.h>
 #include <look.h>
-#include <schemefile.h>
+#include <files/schemefile.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -329,7 +329,7 @@ void tst_Files::failingWrite_leavesOldFileAndNoTemporary()
         struct rlimit limit {100, 100};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const scheme::Scheme s = scheme::startupScheme();
-        const schemefile::Result r = schemefile::save(path, s.options, s.weapons);
+        const files::SaveResult r = files::save(path, s);
         ::_exit(r.ok ? 1 : 0);
     }
     int status = 0;
