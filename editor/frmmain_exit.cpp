@@ -1,7 +1,7 @@
-#include "frmmain.h"
+#include <editor/frmmain.h>
 
-#include <clicklabel.h>
-#include <form1.h>
+#include <widgets/clicklabel.h>
+#include <windows/exitquestion.h>
 
 #include <QCloseEvent>
 #include <QUrl>
@@ -34,9 +34,9 @@ QString frmMain::windowCaption()
 // "Yes" ends the program inside exec(); any other answer comes back here.
 void frmMain::askToExit()
 {
-    if (!m_form1)
-        m_form1 = new Form1(m_seams.endProgram);
-    m_form1->exec();
+    if (!m_exitQuestion)
+        m_exitQuestion = new ExitQuestion(m_seams.endProgram);
+    m_exitQuestion->exec();
 }
 
 void frmMain::Label1_Click()

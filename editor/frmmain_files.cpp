@@ -1,11 +1,10 @@
-#include "frmmain.h"
+#include <editor/frmmain.h>
 
 #include <files/schemefile.h>
 
-#include <filereport.h>
-#include <form5.h>
-#include <form6.h>
-#include <form7.h>
+#include <windows/failurereport.h>
+#include <windows/picturewindow.h>
+#include <windows/savereport.h>
 
 #include <QDir>
 #include <QListWidget>
@@ -55,20 +54,20 @@ std::optional<QString> frmMain::askForPath(FileDialogSetup::Mode mode)
 
 void frmMain::reportFailure(const QString &caption, const QString &path, const QString &reason)
 {
-    FileReport report(caption, QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + reason);
+    FailureReport report(caption, QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + reason);
     report.exec();
 }
 
 void frmMain::showPictureWindow(int which)
 {
     if (which == 6) {
-        if (!m_form6)
-            m_form6 = new Form6;
-        m_form6->showOrRaise();
+        if (!m_secretArea)
+            m_secretArea = PictureWindow::secretArea();
+        m_secretArea->showOrRaise();
     } else {
-        if (!m_form7)
-            m_form7 = new Form7;
-        m_form7->showOrRaise();
+        if (!m_wobblyGnat)
+            m_wobblyGnat = PictureWindow::wobblyGnat();
+        m_wobblyGnat->showOrRaise();
     }
 }
 
@@ -122,6 +121,6 @@ void frmMain::lblSaveScheme_Click()
         reportFailure(tr("Scheme Not Saved"), path, saved.failure.reason);
         return;
     }
-    Form5 report;
+    SaveReport report;
     report.exec();
 }

@@ -1,6 +1,6 @@
-#include "frmmain.h"
+#include <editor/frmmain.h>
 
-#include <look.h>
+#include <windows/look.h>
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "seams.h"
+#include <editor/seams.h>
 
 #include <QDesktopServices>
 #include <QFileDialog>

@@ -5,9 +5,9 @@
 // median of single commands. Every figure is reported as mean, median, stddev
 // and cv over the repetitions.
 
-#include <form5.h>
-#include <frmmain.h>
+#include <editor/frmmain.h>
 #include <files/schemefile.h>
+#include <windows/savereport.h>
 
 #include <scheme/catalogue.h>
 #include <scheme/codec.h>
@@ -40,7 +40,7 @@ constexpr int kCodecRepetitions = 10;
 constexpr int kCommandRepetitions = 201;
 
 // Answers every modal window as soon as it shows, from inside its own event
-// loop, the way a user's click would. Counts what it answered by class.
+// loop, the way a user's click would. Counts what it answered by object name.
 class DialogAnswerer : public QObject {
 public:
     QMap<QString, int> answered;
@@ -51,7 +51,7 @@ protected:
         if (event->type() == QEvent::Show) {
             auto *dialog = qobject_cast<QDialog *>(watched);
             if (dialog && dialog->isWindow()) {
-                ++answered[QString::fromLatin1(dialog->metaObject()->className())];
+                ++answered[dialog->objectName()];
                 QTimer::singleShot(0, dialog, [dialog] { dialog->accept(); });
             }
         }
@@ -167,7 +167,7 @@ struct Fixture {
         QApplication::processEvents();
 
         // A dry run of each command proves that they succeed: a failure would
-        // show a FileReport instead of (or besides) Form5.
+        // show a failure report instead of (or besides) Form5.
         dialog->next = busyPath;
         window->lblLoadScheme_Click();
         if (window->schemeOptions() != busyScheme().options)
@@ -276,7 +276,7 @@ void BM_DurableReplaceFloor(benchmark::State &state)
 void BM_SaveReportWindow(benchmark::State &state)
 {
     for (auto _ : state) {
-        Form5 report;
+        SaveReport report;
         report.exec();
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <frmmain.h>
+#include <editor/frmmain.h>
 
 #include <QApplication>
 #include <QCheckBox>

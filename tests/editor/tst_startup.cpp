@@ -1,7 +1,7 @@
 #include "support.h"
 
-#include <look.h>
 #include <scheme/catalogue.h>
+#include <windows/look.h>
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 #include "schemes.h"
 #include "spawn.h"
 
-#include <look.h>
+#include <windows/look.h>
 
 #include <QDir>
 #include <QTemporaryDir>
