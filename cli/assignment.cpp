@@ -1,6 +1,6 @@
-#include "assignment.h"
+#include <cli/assignment.h>
 
-#include "schemeview.h"
+#include <cli/schemeview.h>
 
 #include <scheme/catalogue.h>
 

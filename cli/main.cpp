@@ -1,7 +1,7 @@
 // vallorn-scheme: shows, changes, compares and checks scheme files the way
 // the editor reads and writes them.
-#include "assignment.h"
-#include "schemeview.h"
+#include <cli/assignment.h>
+#include <cli/schemeview.h>
 
 #include <files/schemefile.h>
 

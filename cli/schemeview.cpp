@@ -1,4 +1,4 @@
-#include "schemeview.h"
+#include <cli/schemeview.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
