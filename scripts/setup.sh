@@ -13,13 +13,15 @@ VALLORN_FUZZ_PACKAGES=(
     clang libclang-rt-14-dev
 )
 # What the test run adds: the test frameworks, the headless display and its
-# drivers, the fuzzers, and the packaging checks (MIME lookup and the git
-# textconv recipe included). test.sh appends these.
+# drivers, the fuzzers, the packaging checks (MIME lookup and the git textconv
+# recipe included), and the tools that set ACLs, extended attributes and file
+# flags for the save tests. test.sh appends these.
 VALLORN_TEST_PACKAGES=(
     googletest libgtest-dev
     xvfb xdotool x11-utils xauth libx11-dev
     "${VALLORN_FUZZ_PACKAGES[@]}"
     desktop-file-utils appstream dpkg-dev lintian shared-mime-info libglib2.0-bin git
+    acl attr e2fsprogs
 )
 # The benchmarks' library and their private X server; bench.sh appends these.
 VALLORN_BENCH_PACKAGES=(
