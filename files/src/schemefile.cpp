@@ -367,9 +367,13 @@ public:
     Temporary(const QString &target, mode_t mode) : m_target(target)
     {
         const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-        m_fd.reset(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-        if (m_fd.get() >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-            return;
+        // A nameless inode is given its name through /proc; without /proc it
+        // could never be put in place, so it takes a name from the start.
+        if (::access("/proc/self/fd", X_OK) == 0) {
+            m_fd.reset(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+            if (m_fd.get() >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+                return;
+        }
         for (int attempt = 0; attempt < 100 && m_fd.get() < 0; ++attempt) {
             m_name = temporaryName(target);
             m_fd.reset(::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
