@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
-    QApplication::setDesktopFileName(QStringLiteral("vallorn-scheme-editor"));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.vallorn.scheme_editor"));
     look::installFontSubstitutions();
 
     frmMain window;

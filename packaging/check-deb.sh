@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree and checks its control fields
-# and contents.
-# Usage: check-deb.sh CPACK BUILD_DIR OUT_DIR VERSION DPKG_DEB
+# and contents, then runs Debian's own checker over it.
+# Usage: check-deb.sh CPACK BUILD_DIR OUT_DIR VERSION DPKG_DEB LINTIAN APP_ID
 set -uo pipefail
 
-cpack_cmd=$1 build=$2 out=$3 version=$4 dpkg_deb=$5
+cpack_cmd=$1 build=$2 out=$3 version=$4 dpkg_deb=$5 lintian=$6 app_id=$7
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -31,14 +31,30 @@ for pkg in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 lib
 done
 
 contents=$("$dpkg_deb" --contents "$deb" | awk '{ print $6 }')
-for path in ./usr/bin/vallorn-scheme-editor \
-            ./usr/share/applications/vallorn-scheme-editor.desktop \
-            ./usr/share/metainfo/org.example.vallorn.SchemeEditor.metainfo.xml \
+for path in ./usr/bin/vallorn-scheme-editor ./usr/bin/vallorn-scheme \
+            ./usr/share/applications/"$app_id".desktop \
+            ./usr/share/metainfo/"$app_id".metainfo.xml \
+            ./usr/share/mime/packages/vallorn-scheme-editor.xml \
+            ./usr/share/doc/vallorn-scheme-editor/{copyright,changelog.gz} \
+            ./usr/share/man/man1/{vallorn-scheme-editor,vallorn-scheme}.1.gz \
             ./usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/vallorn-scheme-editor.png; do
     grep -qx "$path" <<<"$contents" || fail "package lacks $path"
 done
-mode=$("$dpkg_deb" --contents "$deb" | awk '$6 == "./usr/bin/vallorn-scheme-editor" { print $1 }')
-[ "$mode" = "-rwxr-xr-x" ] || fail "the program has mode '$mode'"
+for program in vallorn-scheme-editor vallorn-scheme; do
+    mode=$("$dpkg_deb" --contents "$deb" | awk -v p="./usr/bin/$program" '$6 == p { print $1 }')
+    [ "$mode" = "-rwxr-xr-x" ] || fail "$program has mode '$mode'"
+done
+
+# Errors, warnings and pedantic tags all count. The package's one override
+# (see lintian-overrides) is honoured; should it stop matching, lintian says so.
+tags=$("$lintian" --pedantic --fail-on error,warning,pedantic --tag-display-limit 0 "$deb" 2>"$out/lintian.err")
+status=$?
+grep -v 'running with root privileges' "$out/lintian.err" >&2
+if [ "$status" -ne 0 ] || [ -n "$tags" ]; then
+    fail "lintian reports (exit $status):"
+    echo "$tags" >&2
+fi
+echo "lintian --pedantic: ${tags:-no tags}"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "package check passed: $deb"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch prefix and checks what a desktop
 # needs to find, show and start the editor.
-# Usage: check-install.sh CMAKE BUILD_DIR PREFIX VERSION DESKTOP_FILE_VALIDATE APPSTREAMCLI
+# Usage: check-install.sh CMAKE BUILD_DIR PREFIX VERSION DESKTOP_FILE_VALIDATE APPSTREAMCLI APP_ID
 set -uo pipefail
 
-cmake_cmd=$1 build=$2 prefix=$3 version=$4 dfv=$5 ascli=$6
+cmake_cmd=$1 build=$2 prefix=$3 version=$4 dfv=$5 ascli=$6 app_id=$7
 sizes=(16 22 24 32 48 64 128 256)
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -12,9 +12,10 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 rm -rf "$prefix"
 "$cmake_cmd" --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
 
-bin="$prefix/bin/vallorn-scheme-editor"
-desktop="$prefix/share/applications/vallorn-scheme-editor.desktop"
-if [ ! -f "$bin" ] || [ ! -x "$bin" ]; then fail "no executable $bin"; fi
+desktop="$prefix/share/applications/$app_id.desktop"
+for bin in "$prefix/bin/vallorn-scheme-editor" "$prefix/bin/vallorn-scheme"; do
+    if [ ! -f "$bin" ] || [ ! -x "$bin" ]; then fail "no executable $bin"; fi
+done
 [ -f "$desktop" ] || { fail "no $desktop"; exit 1; }
 
 entry() { sed -n "s/^$1=//p" "$desktop"; }
@@ -25,6 +26,7 @@ exec_line=$(entry Exec)
 [ "$(entry Type)" = "Application" ] || fail "Type is not Application"
 icon=$(entry Icon)
 [ "$icon" = "vallorn-scheme-editor" ] || fail "Icon is '$icon'"
+[ "$(entry MimeType)" = "application/x-vallorn-scheme;" ] || fail "MimeType is '$(entry MimeType)'"
 "$dfv" "$desktop" || fail "desktop-file-validate rejects the installed desktop file"
 
 # Big-endian 32-bit integer at a byte offset.
@@ -50,6 +52,8 @@ else
     metainfo=${metainfos[0]}
     id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
     [ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fail "metainfo file name does not match its id '$id'"
+    [ "$id" = "$app_id" ] || fail "AppStream id is '$id', expected $app_id"
+    [ "$id" = "$(tr '[:upper:]' '[:lower:]' <<<"$id")" ] || fail "AppStream id '$id' is not lower case"
     launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
     [ "$launchable" = "$(basename "$desktop")" ] || fail "metainfo launches '$launchable'"
     grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
@@ -59,9 +63,19 @@ fi
 # Anything else installed (a library, headers, a test) does not belong in the package.
 expected=$( {
     echo "bin/vallorn-scheme-editor"
-    echo "share/applications/vallorn-scheme-editor.desktop"
+    echo "bin/vallorn-scheme"
+    echo "share/applications/$app_id.desktop"
+    echo "share/mime/packages/vallorn-scheme-editor.xml"
+    echo "share/doc/vallorn-scheme-editor/copyright"
+    echo "share/doc/vallorn-scheme-editor/changelog.gz"
+    echo "share/lintian/overrides/vallorn-scheme-editor"
+    echo "share/man/man1/vallorn-scheme-editor.1.gz"
+    echo "share/man/man1/vallorn-scheme.1.gz"
     [ -n "${metainfo:-}" ] && echo "share/metainfo/$(basename "$metainfo")"
-    for size in "${sizes[@]}"; do echo "share/icons/hicolor/${size}x${size}/apps/vallorn-scheme-editor.png"; done
+    for size in "${sizes[@]}"; do
+        echo "share/icons/hicolor/${size}x${size}/apps/vallorn-scheme-editor.png"
+        echo "share/icons/hicolor/${size}x${size}/mimetypes/application-x-vallorn-scheme.png"
+    done
 } | sort)
 actual=$(cd "$prefix" && find . -type f -o -type l | sed 's:^\./::' | sort)
 if [ "$expected" != "$actual" ]; then

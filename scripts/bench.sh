@@ -5,8 +5,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-# The start-up runner waits for the first frame through the DAMAGE extension.
-VALLORN_PACKAGES+=(libxdamage-dev)
+VALLORN_PACKAGES+=("${VALLORN_BENCH_PACKAGES[@]}")
 vallorn_install_packages
 build="$VALLORN_ROOT/build/bench"
 vallorn_build "$build" -DCMAKE_BUILD_TYPE=Release -DVALLORN_BUILD_BENCH=ON -DVALLORN_BUILD_TESTS=OFF
@@ -43,3 +42,6 @@ awk '
         printf "rename path %.3f ms = %.2fx the floor (%.3f ms; the aim is at most 1.5x)\n", rename, rename / floor, floor
         printf "in place    %.3f ms = %.2fx the floor\n", inplace, inplace / floor
     }' "$scratch/results"
+echo
+echo "== vallorn-scheme check over 10,000 files"
+"$VALLORN_ROOT/bench/cli/check.sh" "$build/cli/vallorn-scheme"

@@ -15,6 +15,7 @@ build="$VALLORN_ROOT/build/fuzz"
 targets=(fuzz_reader fuzz_writer)
 summary="$build/fuzz-summary.txt"
 
+VALLORN_PACKAGES+=("${VALLORN_FUZZ_PACKAGES[@]}")
 vallorn_install_packages
 vallorn_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DVALLORN_BUILD_FUZZERS=ON -DVALLORN_BUILD_EDITOR=OFF -DVALLORN_BUILD_TESTS=OFF

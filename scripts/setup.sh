@@ -2,17 +2,33 @@
 # Sourced, not run.
 
 VALLORN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# What building and running the editor needs; run.sh installs only these.
 VALLORN_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libfontconfig-dev
-    googletest libgtest-dev
     fonts-liberation
+)
+# The fuzzers' compiler and runtime; fuzz.sh appends these.
+VALLORN_FUZZ_PACKAGES=(
+    clang libclang-rt-14-dev
+)
+# What the test run adds: the test frameworks, the headless display and its
+# drivers, the accessibility bus and a reader of it, the fuzzers, the packaging
+# checks (MIME lookup and the git textconv recipe included), and the tools that
+# set ACLs, extended attributes and file flags for the save tests. test.sh
+# appends these.
+VALLORN_TEST_PACKAGES=(
+    googletest libgtest-dev
     xvfb xdotool x11-utils xauth libx11-dev
     dbus at-spi2-core python3-pyatspi procps
-    clang libclang-rt-14-dev
-    libbenchmark-dev
-    desktop-file-utils appstream dpkg-dev
+    "${VALLORN_FUZZ_PACKAGES[@]}"
+    desktop-file-utils appstream dpkg-dev lintian shared-mime-info libglib2.0-bin git
     acl attr e2fsprogs
+)
+# The benchmarks' library and their private X server; bench.sh appends these.
+VALLORN_BENCH_PACKAGES=(
+    libbenchmark-dev
+    xvfb libx11-dev libxdamage-dev
 )
 
 vallorn_missing_packages() {

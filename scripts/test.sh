@@ -4,6 +4,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
+VALLORN_PACKAGES+=("${VALLORN_TEST_PACKAGES[@]}")
 vallorn_install_packages
 build="$VALLORN_ROOT/build/test"
 vallorn_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALLORN_BUILD_TESTS=ON

@@ -161,6 +161,41 @@ const OptionRow &OptionCatalogue::row(OptionId id)
     return kRows[toIndex(id)];
 }
 
+const char *OptionCatalogue::idName(OptionId id)
+{
+    // A switch, so that the compiler names an id added without its word.
+    switch (id) {
+    case OptionId::StartingEnergy: return "StartingEnergy";
+    case OptionId::TimeBetweenTurns: return "TimeBetweenTurns";
+    case OptionId::RetreatTime: return "RetreatTime";
+    case OptionId::RopeRetreatTime: return "RopeRetreatTime";
+    case OptionId::TurnTime: return "TurnTime";
+    case OptionId::RoundTime: return "RoundTime";
+    case OptionId::NumberOfRounds: return "NumberOfRounds";
+    case OptionId::WeaponCrateProbability: return "WeaponCrateProbability";
+    case OptionId::HealthCrateProbability: return "HealthCrateProbability";
+    case OptionId::UtilityCrateProbability: return "UtilityCrateProbability";
+    case OptionId::HealthCrateValue: return "HealthCrateValue";
+    case OptionId::SelectWorm: return "SelectWorm";
+    case OptionId::WormPlacementAtStart: return "WormPlacementAtStart";
+    case OptionId::ArtilleryMode: return "ArtilleryMode";
+    case OptionId::DonorCards: return "DonorCards";
+    case OptionId::FallDamage: return "FallDamage";
+    case OptionId::DudMines: return "DudMines";
+    case OptionId::AutoReplays: return "AutoReplays";
+    case OptionId::RoundTimeDisplay: return "RoundTimeDisplay";
+    case OptionId::PlayerWeapons: return "PlayerWeapons";
+    case OptionId::SuperWeapons: return "SuperWeapons";
+    case OptionId::IndTerrain: return "IndTerrain";
+    case OptionId::WaterRiseRate: return "WaterRiseRate";
+    case OptionId::Stockpiling: return "Stockpiling";
+    case OptionId::RoundEndEvent: return "RoundEndEvent";
+    case OptionId::MinesBarrels: return "MinesBarrels";
+    case OptionId::MineDelay: return "MineDelay";
+    }
+    throw std::invalid_argument("unknown option id");
+}
+
 std::vector<std::string> WeaponFieldRow::items() const
 {
     std::vector<std::string> items = numberItems(first, last);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -16,6 +19,29 @@ TEST(OptionCatalogue, holdsEachOptionOnce)
         EXPECT_EQ(&OptionCatalogue::row(row.id), &row);
     }
     EXPECT_EQ(ids.size(), 27u);
+}
+
+// Tools name an option by its id word or its caption, in any letter case: no
+// word may stand for two options.
+TEST(OptionCatalogue, idWordsAndCaptionsNameOneOptionEach)
+{
+    auto lower = [](std::string s) {
+        for (char &c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::map<std::string, int> owner;
+    for (const OptionRow &row : OptionCatalogue::rows()) {
+        const std::string word = OptionCatalogue::idName(row.id);
+        ASSERT_FALSE(word.empty());
+        EXPECT_TRUE(std::all_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+            << word;
+        for (const std::string &name : {lower(word), lower(row.caption)}) {
+            const auto [it, fresh] = owner.emplace(name, toIndex(row.id));
+            EXPECT_TRUE(fresh || it->second == toIndex(row.id)) << name << " names two options";
+        }
+    }
+    EXPECT_STREQ(OptionCatalogue::idName(OptionId::RoundEndEvent), "RoundEndEvent");
 }
 
 struct ListCase {

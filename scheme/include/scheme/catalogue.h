@@ -44,6 +44,9 @@ class OptionCatalogue {
 public:
     static const std::array<OptionRow, kOptionCount> &rows();
     static const OptionRow &row(OptionId id);
+    // The id as a word ("TurnTime"): the name files and tools outside the
+    // window use for an option.
+    static const char *idName(OptionId id);
 };
 
 // Panel order (Ammo, Delay, Power, Crate); the field says where it lands in the record.
