@@ -8,6 +8,8 @@ VALLORN_PACKAGES=(
     googletest libgtest-dev
     fonts-liberation
     xvfb xdotool x11-utils xauth libx11-dev
+    qt6-wayland weston
+    qt6-gtk-platformtheme
     clang libclang-rt-14-dev
     libbenchmark-dev
     desktop-file-utils appstream dpkg-dev

@@ -36,6 +36,13 @@ QLabel *label(QWidget *window, const QString &name)
     return window->findChild<QLabel *>(name, Qt::FindDirectChildrenOnly);
 }
 
+// A Wayland client can neither place its windows nor take the focus: both are
+// the compositor's to decide.
+bool onWayland()
+{
+    return QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
 int visibleWindowsOfClass(const char *className)
 {
     int count = 0;
@@ -159,17 +166,20 @@ void TstWindows::windowFrame_data()
     QTest::addColumn<QSize>("clientSize");
     QTest::addColumn<QColor>("background");
     QTest::addColumn<bool>("closeButton");
+    QTest::addColumn<Qt::WindowType>("type");
 
+    // The modal windows are tool windows over the editor; the picture windows
+    // stand alone, so they are plain windows (a tool window is always owned).
     QTest::newRow("Form1") << "Form1" << "Exit Vallorn Scheme Editor?" << QSize(269, 84)
-                           << look::kBrownRed << false;
+                           << look::kBrownRed << false << Qt::Tool;
     QTest::newRow("Form5") << "Form5" << "File Save" << QSize(207, 69) << look::kBrownRed
-                           << false;
+                           << false << Qt::Tool;
     QTest::newRow("FileReport") << "FileReport" << "File Load" << QSize(380, 69)
-                                << look::kBrownRed << false;
+                                << look::kBrownRed << false << Qt::Tool;
     QTest::newRow("Form6") << "Form6" << "Wayhey! You've found Mr Dandles Sick Secret Area!"
-                           << QSize(406, 495) << look::kBrownRed << true;
+                           << QSize(406, 495) << look::kBrownRed << true << Qt::Window;
     QTest::newRow("Form7") << "Form7" << "Quen - Quite a wobbly gnat." << QSize(173, 420)
-                           << look::kWhite << true;
+                           << look::kWhite << true << Qt::Window;
 }
 
 void TstWindows::windowFrame()
@@ -179,6 +189,7 @@ void TstWindows::windowFrame()
     QFETCH(QSize, clientSize);
     QFETCH(QColor, background);
     QFETCH(bool, closeButton);
+    QFETCH(Qt::WindowType, type);
 
     auto w = makeWindow(window);
     QCOMPARE(w->windowTitle(), caption);
@@ -189,7 +200,7 @@ void TstWindows::windowFrame()
     QCOMPARE(w->palette().color(QPalette::Window), background);
 
     const Qt::WindowFlags flags = w->windowFlags();
-    QCOMPARE(w->windowType(), Qt::Tool);
+    QCOMPARE(w->windowType(), type);
     QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
     QVERIFY(flags.testFlag(Qt::WindowTitleHint));
     QCOMPARE(flags.testFlag(Qt::WindowCloseButtonHint), closeButton);
@@ -307,6 +318,8 @@ void TstWindows::dialogsCentreOnScreen_data()
 void TstWindows::dialogsCentreOnScreen()
 {
     QFETCH(QString, window);
+    if (onWayland())
+        QSKIP("on Wayland the compositor places every window");
 
     // A main window tucked in a corner: QDialog on its own would sit over it.
     QWidget mainWindow;
@@ -468,6 +481,8 @@ void TstWindows::pictureWindowComesToFront_data()
 void TstWindows::pictureWindowComesToFront()
 {
     QFETCH(QString, window);
+    if (onWayland())
+        QSKIP("on Wayland a client cannot take the focus from another window");
 
     auto w = makeWindow(window);
     showOrRaise(w.get());
