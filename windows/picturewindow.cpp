@@ -22,7 +22,7 @@ PictureWindow::PictureWindow(const QString &caption, const QSize &clientSize,
     image1->setObjectName(QStringLiteral("Image1"));
     image1->setGeometry(pictureBox);
     image1->setScaledContents(true);
-    image1->setPixmap(QPixmap(picture));
+    image1->setPixmap(look::picture(this, picture));
 }
 
 void PictureWindow::showOrRaise()
