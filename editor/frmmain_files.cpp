@@ -71,13 +71,19 @@ void frmMain::reportFailure(const QString &caption, const QString &path, const Q
     report.exec();
 }
 
+// An open picture window is brought forward; a closed one is loaded anew, so
+// that the window system places it as a new window, not where it was.
 void frmMain::showPictureWindow(int which)
 {
     if (which == 6) {
+        if (m_form6 && m_form6->isHidden())
+            delete m_form6;
         if (!m_form6)
             m_form6 = new Form6;
         m_form6->showOrRaise();
     } else {
+        if (m_form7 && m_form7->isHidden())
+            delete m_form7;
         if (!m_form7)
             m_form7 = new Form7;
         m_form7->showOrRaise();

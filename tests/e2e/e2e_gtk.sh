@@ -72,6 +72,17 @@ for pair in "tangerine orbit|$FORM6_TITLE" "wobbly gnat|$FORM7_TITLE"; do
     e2e_is_transient "$E2E_FOUND" && e2e_fail "\"$title\" is transient for another window: $(xprop -id "$E2E_FOUND" WM_TRANSIENT_FOR)"
 done
 e2e_shot picture-windows
+
+e2e_log "a closed picture window comes back as a new window, not at its old place"
+e2e_wait_window "$FORM6_TITLE"
+xdotool windowmove "$E2E_FOUND" 500 250
+"$E2E_SEND_CLOSE" "$E2E_FOUND" || e2e_fail "could not send WM_DELETE_WINDOW to $E2E_FOUND"
+e2e_wait_window_gone "$FORM6_TITLE"
+open_dialog "$LOAD_TITLE" 16 216
+e2e_answer_file_dialog "$LOAD_TITLE" "$schemes/tangerine orbit.wsc" gtk-again
+e2e_wait_window "$FORM6_TITLE"
+place=$(xwininfo -id "$E2E_FOUND" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x","y}')
+[[ $place != 500,250 ]] || e2e_fail "\"$FORM6_TITLE\" came back at its old place $place"
 e2e_is_viewable "$main" || e2e_fail "the main window went away"
 e2e_expect_location "$saved/copy.wsc"
 e2e_expect_editor_running "after the GTK dialogs"
