@@ -1,7 +1,7 @@
 #pragma once
 
-#include "seams.h"
-#include "valuelist.h"
+#include <editor/seams.h>
+#include <widgets/valuelist.h>
 
 #include <scheme/catalogue.h>
 #include <scheme/codec.h>
@@ -14,10 +14,9 @@
 #include <optional>
 
 class ClickLabel;
-class Form1;
-class Form6;
-class Form7;
+class ExitQuestion;
 class PictureBox;
+class PictureWindow;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -137,7 +136,7 @@ private:
     std::array<QLabel *, 4> m_lblWeapon{};
     std::array<ValueList *, 4> m_cboWeaponData{};
 
-    Form1 *m_form1 = nullptr;
-    QPointer<Form6> m_form6;
-    QPointer<Form7> m_form7;
+    ExitQuestion *m_exitQuestion = nullptr;
+    QPointer<PictureWindow> m_secretArea;
+    QPointer<PictureWindow> m_wobblyGnat;
 };

@@ -1,7 +1,7 @@
-#include "frmmain.h"
+#include <editor/frmmain.h>
 
-#include <clicklabel.h>
-#include <form1.h>
+#include <widgets/clicklabel.h>
+#include <windows/exitquestion.h>
 
 #include <QCloseEvent>
 #include <QUrl>
@@ -11,16 +11,16 @@ namespace {
 constexpr const char *kHomePage = "http://vallorn.example.org/";
 
 struct Link {
-    const char *command;
-    int windowStyle; // 2: minimised with focus, 0: hidden
+    const char *address; // the command is kShellPrefix and this
+    int windowStyle;     // 2: minimised with focus, 0: hidden
 };
 
 // Label2 to Label5, in that order.
 constexpr Link kLinks[] = {
-    {"explorer.exe http://vallorn.example.org/", 2},
-    {"explorer.exe mailto:rowan.pike@vallorn.example.org", 0},
-    {"explorer.exe mailto:ellis.marr@vallorn.example.org", 0},
-    {"explorer.exe mailto:juno.castell@vallorn.example.org", 0},
+    {kHomePage, 2},
+    {"mailto:rowan.pike@vallorn.example.org", 0},
+    {"mailto:ellis.marr@vallorn.example.org", 0},
+    {"mailto:juno.castell@vallorn.example.org", 0},
 };
 
 } // namespace
@@ -34,9 +34,9 @@ QString frmMain::windowCaption()
 // "Yes" ends the program inside exec(); any other answer comes back here.
 void frmMain::askToExit()
 {
-    if (!m_form1)
-        m_form1 = new Form1(m_seams.endProgram);
-    m_form1->exec();
+    if (!m_exitQuestion)
+        m_exitQuestion = new ExitQuestion(m_seams.endProgram);
+    m_exitQuestion->exec();
 }
 
 void frmMain::Label1_Click()
@@ -56,7 +56,7 @@ void frmMain::describeLinks()
 {
     ClickLabel *areas[] = {Label2, Label3, Label4, Label5};
     for (int i = 0; i < 4; ++i) {
-        const QString target = QString::fromLatin1(kLinks[i].command).section(QLatin1Char(' '), 1);
+        const QString target = QString::fromLatin1(kLinks[i].address);
         areas[i]->setToolTip(target);
         areas[i]->setAccessibleName(target);
     }
@@ -65,7 +65,7 @@ void frmMain::describeLinks()
 void frmMain::startLink(int area)
 {
     const Link &link = kLinks[area];
-    m_seams.starter->start(QString::fromLatin1(link.command), link.windowStyle);
+    m_seams.starter->start(QLatin1String(kShellPrefix) + QLatin1String(link.address), link.windowStyle);
 }
 
 void frmMain::Label2_Click() { startLink(0); }

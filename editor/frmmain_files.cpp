@@ -1,22 +1,19 @@
-#include "frmmain.h"
+#include <editor/frmmain.h>
 
-#include "schemefile.h"
+#include <files/schemefile.h>
 
-#include <filereport.h>
-#include <form5.h>
-#include <form6.h>
-#include <form7.h>
+#include <windows/failurereport.h>
+#include <windows/picturewindow.h>
+#include <windows/savereport.h>
 
 #include <QDir>
 #include <QListWidget>
 
-using scheme::OptionCatalogue;
 using scheme::OptionResult;
-using scheme::SchemeFileCodec;
 
 namespace {
 
-const QString kApplication = QStringLiteral("VallornEditor");
+const QString kApplication = QString::fromLatin1(kApplicationName);
 const QString kSection = QStringLiteral("VallornSchemes");
 const QString kKey = QStringLiteral("Location");
 const QString kNoLocation = QStringLiteral("N?A");
@@ -28,16 +25,6 @@ const QString kSaveFilter = QStringLiteral("Vallorn Scheme File (*.wsc)");
 
 const QString kFormSixPhrase = QStringLiteral("tangerine orbit");
 const QString kFormSevenPhrase = QStringLiteral("wobbly gnat");
-
-QString rangeText(const scheme::OptionRow &row)
-{
-    if (row.kind == scheme::OptionKind::NumberList)
-        return QStringLiteral("%1 to %2").arg(row.first).arg(row.last);
-    QStringList items;
-    for (const std::string &item : row.items())
-        items << QString::fromStdString(item);
-    return items.join(QStringLiteral(", "));
-}
 
 } // namespace
 
@@ -67,7 +54,7 @@ std::optional<QString> frmMain::askForPath(FileDialogSetup::Mode mode)
 
 void frmMain::reportFailure(const QString &caption, const QString &path, const QString &reason)
 {
-    FileReport report(caption, QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + reason);
+    FailureReport report(caption, QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + reason);
     report.exec();
 }
 
@@ -76,17 +63,17 @@ void frmMain::reportFailure(const QString &caption, const QString &path, const Q
 void frmMain::showPictureWindow(int which)
 {
     if (which == 6) {
-        if (m_form6 && m_form6->isHidden())
-            delete m_form6;
-        if (!m_form6)
-            m_form6 = new Form6;
-        m_form6->showOrRaise();
+        if (m_secretArea && m_secretArea->isHidden())
+            delete m_secretArea;
+        if (!m_secretArea)
+            m_secretArea = PictureWindow::secretArea();
+        m_secretArea->showOrRaise();
     } else {
-        if (m_form7 && m_form7->isHidden())
-            delete m_form7;
-        if (!m_form7)
-            m_form7 = new Form7;
-        m_form7->showOrRaise();
+        if (m_wobblyGnat && m_wobblyGnat->isHidden())
+            delete m_wobblyGnat;
+        if (!m_wobblyGnat)
+            m_wobblyGnat = PictureWindow::wobblyGnat();
+        m_wobblyGnat->showOrRaise();
     }
 }
 
@@ -108,35 +95,12 @@ void frmMain::lblLoadScheme_Click()
     }
     writeLocation(path);
 
-    const QString caption = tr("Scheme Not Loaded");
-    std::vector<std::uint8_t> bytes;
-    const schemefile::Result read =
-        schemefile::readHead(path, SchemeFileCodec::kReadLength, bytes);
-    if (!read.ok) {
-        reportFailure(caption, path, read.reason);
+    const files::LoadResult loaded = files::load(path);
+    if (!loaded.ok()) {
+        reportFailure(tr("Scheme Not Loaded"), path, loaded.failure.reason);
         return;
     }
-    const scheme::DecodedScheme decoded = SchemeFileCodec::readAll(bytes);
-    if (decoded.outcome.status != scheme::ReadOutcome::Status::Complete) {
-        reportFailure(caption, path,
-                      tr("The file is too short for a scheme: it holds %1 bytes, a scheme needs %2. "
-                         "Nothing was loaded.")
-                          .arg(bytes.size())
-                          .arg(SchemeFileCodec::kReadLength));
-        return;
-    }
-    for (const OptionResult &result : decoded.options) {
-        const scheme::OptionRow &row = OptionCatalogue::row(result.id);
-        if (result.hasValue && row.kind != scheme::OptionKind::Switch
-            && !row.hasItem(result.value.text)) {
-            reportFailure(caption, path,
-                          tr("\"%1\" is %2 in this file, but it can only be %3. Nothing was loaded.")
-                              .arg(QString::fromLatin1(row.caption),
-                                   QString::fromStdString(result.value.text), rangeText(row)));
-            return;
-        }
-    }
-
+    const files::LoadedScheme &decoded = *loaded.scheme;
     for (const OptionResult &result : decoded.options) {
         if (result.hasValue)
             setOptionValue(result.id, result.value);
@@ -158,11 +122,11 @@ void frmMain::lblSaveScheme_Click()
     const QString path = *chosen;
     writeLocation(path);
 
-    const schemefile::Result saved = schemefile::save(path, schemeOptions(), m_weapons);
+    const files::SaveResult saved = files::save(path, schemeOptions(), m_weapons);
     if (!saved.ok) {
-        reportFailure(tr("Scheme Not Saved"), path, saved.reason + tr(" The file was not changed."));
+        reportFailure(tr("Scheme Not Saved"), path, saved.failure.reason);
         return;
     }
-    Form5 report;
+    SaveReport report;
     report.exec();
 }

@@ -1,4 +1,4 @@
-#include "frmmain.h"
+#include <editor/frmmain.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "frmmain.h"
+#include <editor/frmmain.h>
 
-#include <clicklabel.h>
+#include <widgets/clicklabel.h>
 
 #include <QCheckBox>
 #include <QComboBox>

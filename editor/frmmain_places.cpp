@@ -1,4 +1,4 @@
-#include "places.h"
+#include <editor/places.h>
 
 namespace {
 

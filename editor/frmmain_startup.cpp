@@ -1,15 +1,14 @@
-#include "frmmain.h"
+#include <editor/frmmain.h>
 
-#include "places.h"
-#include "valuelist.h"
+#include <editor/places.h>
+#include <widgets/valuelist.h>
 
-#include <bakedpictures.h>
-#include <clicklabel.h>
-#include <form1.h>
-#include <form6.h>
-#include <form7.h>
-#include <look.h>
-#include <picturebox.h>
+#include <resources/baker/bakedpictures.h>
+#include <widgets/clicklabel.h>
+#include <widgets/picturebox.h>
+#include <windows/exitquestion.h>
+#include <windows/look.h>
+#include <windows/picturewindow.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -135,9 +134,9 @@ frmMain::frmMain(const Seams &seams, QWidget *parent)
 
 frmMain::~frmMain()
 {
-    delete m_form1;
-    delete m_form6;
-    delete m_form7;
+    delete m_exitQuestion;
+    delete m_secretArea;
+    delete m_wobblyGnat;
 }
 
 void frmMain::createControls()
@@ -308,8 +307,7 @@ void frmMain::fillValueLists()
         combo->setCurrentIndex(0);
     for (auto *combo : m_gameOption2Value)
         combo->setCurrentIndex(0);
-    for (int slot = 0; slot < scheme::kWeaponSlotCount; ++slot)
-        m_weapons.setField(slot, scheme::WeaponField::Power, 1);
+    m_weapons = scheme::startupWeapons();
 }
 
 void frmMain::fillWeaponList()

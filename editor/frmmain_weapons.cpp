@@ -1,10 +1,10 @@
-#include "frmmain.h"
+#include <editor/frmmain.h>
 
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 
-#include <clicklabel.h>
+#include <widgets/clicklabel.h>
 
 using scheme::WeaponCatalogue;
 using scheme::WeaponSettings;

@@ -1,6 +1,6 @@
-#include "frmmain.h"
+#include <editor/frmmain.h>
 
-#include <look.h>
+#include <windows/look.h>
 
 #include <QApplication>
 
@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     std::thread fontConfiguration([] { FcInit(); });
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VallornEditor"));
+    QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
     QApplication::setDesktopFileName(QStringLiteral("vallorn-scheme-editor"));
     look::installFontSubstitutions();
 

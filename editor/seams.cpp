@@ -1,4 +1,4 @@
-#include "seams.h"
+#include <editor/seams.h>
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -66,11 +66,11 @@ void QtSettingsStore::write(const QString &application, const QString &section,
 void DesktopStarter::start(const QString &commandLine, int windowStyle)
 {
     Q_UNUSED(windowStyle);
-    static const QString kShell = QStringLiteral("explorer.exe ");
-    if (!commandLine.startsWith(kShell))
+    const QLatin1String shell(kShellPrefix);
+    if (!commandLine.startsWith(shell))
         return;
     // The outcome is not our concern: a link that cannot be opened is left alone.
-    QDesktopServices::openUrl(QUrl(commandLine.mid(kShell.size()), QUrl::StrictMode));
+    QDesktopServices::openUrl(QUrl(commandLine.mid(shell.size()), QUrl::StrictMode));
 }
 
 void endProgramNow()

@@ -9,6 +9,12 @@
 // The editor's ways out to the desktop, each behind a small interface so that
 // tests can answer them without a real dialog, settings file, browser or exit.
 
+// The settings store's application name; also Qt's, so that QSettings finds the same file.
+inline constexpr char kApplicationName[] = "VallornEditor";
+
+// A link command is this prefix and an address; the starter opens the address.
+inline constexpr char kShellPrefix[] = "explorer.exe ";
+
 struct FileDialogSetup {
     enum class Mode { Open, Save };
     Mode mode = Mode::Open;
@@ -63,7 +69,7 @@ public:
                const QString &value) override;
 };
 
-// Hands the target after "explorer.exe " to the desktop's default opener.
+// Hands the address after kShellPrefix to the desktop's default opener.
 class DesktopStarter : public ProgramStarter {
 public:
     void start(const QString &commandLine, int windowStyle) override;

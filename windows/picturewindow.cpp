@@ -1,19 +1,20 @@
-#include "picturewindow.h"
+#include <windows/picturewindow.h>
 
-#include "look.h"
+#include <windows/look.h>
 
 #include <QLabel>
 #include <QPixmap>
 
-PictureWindow::PictureWindow(const QString &caption, const QSize &clientSize,
-                             const QColor &background, const QRect &pictureBox,
-                             const QString &picture)
+PictureWindow::PictureWindow(const QString &name, const QString &caption,
+                             const QSize &clientSize, const QColor &background,
+                             const QRect &pictureBox, const QString &picture)
     // A plain top-level window, not a tool window: X11 marks every tool window
     // transient for the program, and window managers then keep it above the
     // editor and minimise it with it. These windows stand on their own.
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                            | Qt::WindowCloseButtonHint)
 {
+    setObjectName(name);
     setWindowTitle(caption);
     setFixedSize(clientSize);
     look::setBackground(this, background);
@@ -31,4 +32,21 @@ void PictureWindow::showOrRaise()
     show();
     raise();
     activateWindow();
+}
+
+PictureWindow *PictureWindow::secretArea()
+{
+    return new PictureWindow(QStringLiteral("Form6"),
+                             tr("Wayhey! You've found Mr Dandles Sick Secret Area!"), QSize(406, 495),
+                             look::kBrownRed, QRect(8, 8, 389, 481),
+                             QStringLiteral(":/pictures/form6_photo.jpg"));
+}
+
+// One pixel wider and one shorter than the window: the photo's right column is
+// cut off and a white row shows beneath it, as it always has.
+PictureWindow *PictureWindow::wobblyGnat()
+{
+    return new PictureWindow(QStringLiteral("Form7"), tr("Quen - Quite a wobbly gnat."),
+                             QSize(173, 420), look::kWhite, QRect(0, 0, 174, 419),
+                             QStringLiteral(":/pictures/form7_photo.jpg"));
 }

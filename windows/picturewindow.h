@@ -10,8 +10,12 @@ class QColor;
 class PictureWindow : public QWidget {
     Q_OBJECT
 public:
-    PictureWindow(const QString &caption, const QSize &clientSize, const QColor &background,
-                  const QRect &pictureBox, const QString &picture);
+    PictureWindow(const QString &name, const QString &caption, const QSize &clientSize,
+                  const QColor &background, const QRect &pictureBox, const QString &picture);
+
+    // The two secrets a typed file name can find.
+    static PictureWindow *secretArea();
+    static PictureWindow *wobblyGnat();
 
 public slots:
     void showOrRaise();

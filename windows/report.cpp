@@ -1,6 +1,6 @@
-#include "report.h"
+#include <windows/report.h>
 
-#include "look.h"
+#include <windows/look.h>
 
 #include <QShowEvent>
 

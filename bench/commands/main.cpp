@@ -1,13 +1,13 @@
 // Latency of the file layer and of the editor's load and save commands.
 //
-// Codec and schemefile benchmarks run many iterations per repetition; the
+// Codec and file-layer benchmarks run many iterations per repetition; the
 // command benchmarks time one call per repetition, so their median is the
 // median of single commands. Every figure is reported as mean, median, stddev
 // and cv over the repetitions.
 
-#include <form5.h>
-#include <frmmain.h>
-#include <schemefile.h>
+#include <editor/frmmain.h>
+#include <files/schemefile.h>
+#include <windows/savereport.h>
 
 #include <scheme/catalogue.h>
 #include <scheme/codec.h>
@@ -40,7 +40,7 @@ constexpr int kCodecRepetitions = 10;
 constexpr int kCommandRepetitions = 201;
 
 // Answers every modal window as soon as it shows, from inside its own event
-// loop, the way a user's click would. Counts what it answered by class.
+// loop, the way a user's click would. Counts what it answered by object name.
 class DialogAnswerer : public QObject {
 public:
     QMap<QString, int> answered;
@@ -51,7 +51,7 @@ protected:
         if (event->type() == QEvent::Show) {
             auto *dialog = qobject_cast<QDialog *>(watched);
             if (dialog && dialog->isWindow()) {
-                ++answered[QString::fromLatin1(dialog->metaObject()->className())];
+                ++answered[dialog->objectName()];
                 QTimer::singleShot(0, dialog, [dialog] { dialog->accept(); });
             }
         }
@@ -94,7 +94,7 @@ public:
 // control.
 scheme::Scheme busyScheme()
 {
-    scheme::Scheme s = scheme::Scheme::startup();
+    scheme::Scheme s = scheme::startupScheme();
     for (const scheme::OptionRow &row : scheme::OptionCatalogue::rows()) {
         if (row.kind == scheme::OptionKind::Switch)
             s.options.setOn(row.id, true);
@@ -145,7 +145,7 @@ struct Fixture {
     {
         if (!dir.isValid())
             fail("cannot make a temporary folder");
-        startupBytes = encode(scheme::Scheme::startup());
+        startupBytes = encode(scheme::startupScheme());
         busyBytes = encode(busyScheme());
         if (startupBytes.size() != 229 || busyBytes.size() != 229)
             fail("a new scheme image is not 229 bytes");
@@ -167,7 +167,7 @@ struct Fixture {
         QApplication::processEvents();
 
         // A dry run of each command proves that they succeed: a failure would
-        // show a FileReport instead of (or besides) Form5.
+        // show a failure report instead of (or besides) Form5.
         dialog->next = busyPath;
         window->lblLoadScheme_Click();
         if (window->schemeOptions() != busyScheme().options)
@@ -202,27 +202,25 @@ void BM_CodecWrite(benchmark::State &state)
     }
 }
 
-void BM_SchemefileReadHeadDecode(benchmark::State &state)
+void BM_FilesLoad(benchmark::State &state)
 {
     const QString path = g_fixture->busyPath;
-    Bytes bytes;
     for (auto _ : state) {
-        const schemefile::Result r = schemefile::readHead(path, SchemeFileCodec::kReadLength, bytes);
-        if (!r.ok)
-            fail("readHead failed");
-        scheme::DecodedScheme decoded = SchemeFileCodec::readAll(bytes);
-        benchmark::DoNotOptimize(decoded);
+        files::LoadResult r = files::load(path);
+        if (!r.ok())
+            fail("files::load failed");
+        benchmark::DoNotOptimize(r);
     }
 }
 
-void BM_SchemefileSave(benchmark::State &state)
+void BM_FilesSave(benchmark::State &state)
 {
     const scheme::Scheme s = busyScheme();
     const QString path = g_fixture->savePath;
     for (auto _ : state) {
-        const schemefile::Result r = schemefile::save(path, s.options, s.weapons);
+        const files::SaveResult r = files::save(path, s);
         if (!r.ok)
-            fail("schemefile::save failed: " + r.reason.toStdString());
+            fail("files::save failed: " + r.failure.reason.toStdString());
     }
 }
 
@@ -255,7 +253,7 @@ void BM_SaveCommand(benchmark::State &state)
 
 // What any durable replacement of a 229-byte file costs on this disk, in plain
 // system calls: a new file beside it, written and synced, renamed over it, the
-// folder synced. schemefile::save does these steps and little else.
+// folder synced. files::save does these steps and little else.
 void BM_DurableReplaceFloor(benchmark::State &state)
 {
     const Bytes &bytes = g_fixture->busyBytes;
@@ -278,7 +276,7 @@ void BM_DurableReplaceFloor(benchmark::State &state)
 void BM_SaveReportWindow(benchmark::State &state)
 {
     for (auto _ : state) {
-        Form5 report;
+        SaveReport report;
         report.exec();
     }
 }
@@ -287,8 +285,8 @@ void BM_SaveReportWindow(benchmark::State &state)
 
 BENCHMARK(BM_CodecReadAll)->Repetitions(kCodecRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CodecWrite)->Repetitions(kCodecRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SchemefileReadHeadDecode)->Repetitions(kCodecRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SchemefileSave)
+BENCHMARK(BM_FilesLoad)->Repetitions(kCodecRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FilesSave)
     ->Iterations(1)
     ->Repetitions(kCommandRepetitions)
     ->ReportAggregatesOnly(true)

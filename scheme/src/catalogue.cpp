@@ -6,10 +6,12 @@
 namespace scheme {
 namespace {
 
-constexpr const char *kStockpilingItems[] = {"Anti", "Off", "On"};
-constexpr const char *kRoundEndItems[] = {"End Round", "Nothing", "Nuke", "Reduce Energy"};
-constexpr const char *kMinesBarrelsItems[] = {"Mines", "Barrels", "Mines / Barrels", "None"};
-constexpr const char *kMineDelayItems[] = {"0", "1", "2", "3", "Random"};
+// List order as the window shows it; the codes are what a file holds. Mine
+// Delay's "3" is written as 3 but read back as "Random" (the codec's rule).
+constexpr CodeItem kStockpilingItems[] = {{"Anti", 2}, {"Off", 0}, {"On", 1}};
+constexpr CodeItem kRoundEndItems[] = {{"End Round", 0}, {"Nothing", 3}, {"Nuke", 1}, {"Reduce Energy", 2}};
+constexpr CodeItem kMinesBarrelsItems[] = {{"Mines", 1}, {"Barrels", 2}, {"Mines / Barrels", 5}, {"None", 0}};
+constexpr CodeItem kMineDelayItems[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"Random", 4}};
 
 using K = OptionKind;
 using C = ControlArray;
@@ -82,13 +84,30 @@ std::vector<std::string> numberItems(int first, int last)
 
 } // namespace
 
+std::optional<int> parseDecimal(std::string_view text)
+{
+    if (text.empty() || text.size() > 5 || (text.size() > 1 && text[0] == '0'))
+        return std::nullopt;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
 std::vector<std::string> OptionRow::items() const
 {
     switch (kind) {
     case OptionKind::NumberList:
         return numberItems(first, last);
-    case OptionKind::CodeList:
-        return std::vector<std::string>(codeItems, codeItems + codeItemCount);
+    case OptionKind::CodeList: {
+        std::vector<std::string> items;
+        for (int i = 0; i < codeItemCount; ++i)
+            items.emplace_back(codeItems[i].text);
+        return items;
+    }
     case OptionKind::Switch:
         break;
     }
@@ -101,24 +120,36 @@ OptionValue OptionRow::startupValue() const
     if (kind == OptionKind::NumberList)
         v.text = std::to_string(first);
     else if (kind == OptionKind::CodeList)
-        v.text = codeItems[0];
+        v.text = codeItems[0].text;
     return v;
 }
 
 bool OptionRow::hasItem(const std::string &text) const
 {
     if (kind == OptionKind::CodeList)
-        return std::any_of(codeItems, codeItems + codeItemCount,
-                           [&](const char *item) { return text == item; });
-    if (kind != OptionKind::NumberList || text.empty() || text.size() > 3)
+        return codeOf(text).has_value();
+    if (kind != OptionKind::NumberList)
         return false;
-    // Items are canonical decimals: no sign, no leading zero except "0" itself.
-    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    if (text.size() > 1 && text[0] == '0')
-        return false;
-    const int v = std::stoi(text);
-    return v >= first && v <= last;
+    const std::optional<int> v = parseDecimal(text);
+    return v && *v >= first && *v <= last;
+}
+
+std::optional<int> OptionRow::codeOf(std::string_view text) const
+{
+    for (int i = 0; i < codeItemCount; ++i) {
+        if (text == codeItems[i].text)
+            return codeItems[i].code;
+    }
+    return std::nullopt;
+}
+
+const char *OptionRow::itemOfCode(int code) const
+{
+    for (int i = 0; i < codeItemCount; ++i) {
+        if (codeItems[i].code == code)
+            return codeItems[i].text;
+    }
+    return nullptr;
 }
 
 const std::array<OptionRow, kOptionCount> &OptionCatalogue::rows()
@@ -163,6 +194,33 @@ const char *WeaponCatalogue::name(int slot)
 const std::array<WeaponFieldRow, 4> &WeaponCatalogue::panelFields()
 {
     return kPanelFields;
+}
+
+SchemeOptions startupOptions()
+{
+    SchemeOptions options;
+    for (const OptionRow &row : kRows) {
+        const OptionValue v = row.startupValue();
+        options.setText(row.id, v.text);
+        options.setOn(row.id, v.on);
+    }
+    return options;
+}
+
+WeaponTable startupWeapons()
+{
+    WeaponSettings settings;
+    for (const WeaponFieldRow &field : kPanelFields)
+        settings.setField(field.field, field.startupValue);
+    WeaponTable table;
+    for (int slot = 0; slot < kWeaponSlotCount; ++slot)
+        table.set(slot, settings);
+    return table;
+}
+
+Scheme startupScheme()
+{
+    return {startupOptions(), startupWeapons()};
 }
 
 } // namespace scheme

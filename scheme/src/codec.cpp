@@ -12,11 +12,9 @@ namespace {
 using E = Encoding;
 using O = OptionId;
 
-constexpr O kNone = O::StartingEnergy; // placeholder for rows without an option
-
 const std::vector<LayoutRow> kLayout = {
-    {1, 4, E::Signature, kNone, "\"SCHM\""},
-    {5, 1, E::Version, kNone, "version 1"},
+    {1, 4, E::Signature, std::nullopt, "\"SCHM\""},
+    {5, 1, E::Version, std::nullopt, "version 1"},
     {6, 1, E::Number, O::TimeBetweenTurns, nullptr},
     {7, 1, E::Number, O::RetreatTime, nullptr},
     {8, 1, E::Number, O::RopeRetreatTime, nullptr},
@@ -24,7 +22,7 @@ const std::vector<LayoutRow> kLayout = {
     {10, 1, E::Switch, O::AutoReplays, nullptr},
     {11, 1, E::Switch, O::FallDamage, nullptr},
     {12, 1, E::Switch, O::ArtilleryMode, nullptr},
-    {13, 1, E::Untouched, kNone, "unused by the game; kept as it was"},
+    {13, 1, E::Untouched, std::nullopt, "unused by the game; kept as it was"},
     {14, 1, E::Code, O::Stockpiling, nullptr},
     {15, 1, E::Switch, O::SelectWorm, nullptr},
     {16, 1, E::Code, O::RoundEndEvent, nullptr},
@@ -42,41 +40,20 @@ const std::vector<LayoutRow> kLayout = {
     {28, 1, E::Number, O::TurnTime, nullptr},
     {29, 1, E::Number, O::RoundTime, nullptr},
     {30, 1, E::Number, O::NumberOfRounds, nullptr},
-    {31, 4, E::ZeroFill, kNone, "no option here; files expect 0"},
+    {31, 4, E::ZeroFill, std::nullopt, "no option here; files expect 0"},
     {35, 1, E::Switch, O::IndTerrain, nullptr},
-    {36, 4, E::TerrainCopy, kNone, "the game reads the terrain switch here too"},
+    {36, 4, E::TerrainCopy, std::nullopt, "the game reads the terrain switch here too"},
     {40, 1, E::Switch, O::PlayerWeapons, nullptr},
     {41, 1, E::Switch, O::SuperWeapons, nullptr},
-    {42, 4 * kWeaponSlotCount, E::WeaponRecords, kNone, "slots 0 to 44"},
-    {222, 3, E::Untouched, kNone, "unused; kept as it was"},
-    {225, 4, E::TrailingSignature, kNone, "\"SCHM\" again"},
-    {229, 1, E::TrailingZero, kNone, "high byte of the last 16-bit write"},
+    {42, 4 * kWeaponSlotCount, E::WeaponRecords, std::nullopt, "slots 0 to 44"},
+    {222, 3, E::Untouched, std::nullopt, "unused; kept as it was"},
+    {225, 4, E::TrailingSignature, std::nullopt, "\"SCHM\" again"},
+    {229, 1, E::TrailingZero, std::nullopt, "high byte of the last 16-bit write"},
 };
 
-struct Code {
-    int code;
-    const char *item;
-};
-
-constexpr std::array<Code, 3> kStockpilingCodes = {{{0, "Off"}, {1, "On"}, {2, "Anti"}}};
-constexpr std::array<Code, 4> kRoundEndCodes = {
-    {{0, "End Round"}, {1, "Nuke"}, {2, "Reduce Energy"}, {3, "Nothing"}}};
-constexpr std::array<Code, 4> kMinesBarrelsCodes = {
-    {{0, "None"}, {1, "Mines"}, {2, "Barrels"}, {5, "Mines / Barrels"}}};
-
-template <typename F>
-bool forCodes(O id, F &&f)
-{
-    switch (id) {
-    case O::Stockpiling: return std::any_of(kStockpilingCodes.begin(), kStockpilingCodes.end(), f);
-    case O::RoundEndEvent: return std::any_of(kRoundEndCodes.begin(), kRoundEndCodes.end(), f);
-    case O::MinesBarrels: return std::any_of(kMinesBarrelsCodes.begin(), kMinesBarrelsCodes.end(), f);
-    default: return false;
-    }
-}
-
+// Mine Delay reads 0 to 2 as themselves and anything higher as "Random".
+constexpr std::uint8_t kLastPlainMineDelay = 2;
 constexpr const char *kRandom = "Random";
-constexpr std::uint8_t kRandomByte = 4;
 constexpr std::uint8_t kAmmoHundred = 100;
 constexpr std::uint16_t kAmmoHundredWritten = 255;
 constexpr std::uint16_t kVersion = 1;
@@ -84,7 +61,8 @@ constexpr const char kSignature[] = "SCHM";
 
 OptionResult decode(const LayoutRow &row, std::uint8_t byte)
 {
-    OptionResult r{row.option, row.position, byte, true, {}};
+    const OptionRow &option = OptionCatalogue::row(*row.option);
+    OptionResult r{*row.option, row.position, byte, true, {}};
     switch (row.encoding) {
     case E::Number:
         r.value.text = std::to_string(byte);
@@ -93,13 +71,13 @@ OptionResult decode(const LayoutRow &row, std::uint8_t byte)
         r.value.on = (byte == 1);
         break;
     case E::Code:
-        if (const char *item = SchemeFileCodec::itemOfCode(row.option, byte))
+        if (const char *item = option.itemOfCode(byte))
             r.value.text = item;
         else
             r.hasValue = false;
         break;
     case E::MineDelay:
-        r.value.text = byte <= 2 ? std::to_string(byte) : kRandom;
+        r.value.text = byte <= kLastPlainMineDelay ? option.itemOfCode(byte) : kRandom;
         break;
     default:
         r.hasValue = false;
@@ -108,39 +86,23 @@ OptionResult decode(const LayoutRow &row, std::uint8_t byte)
     return r;
 }
 
-// A plain decimal 0..255, as the number lists write them.
-std::optional<std::uint8_t> parseByte(const std::string &text)
+std::optional<std::uint8_t> asByte(std::optional<int> v)
 {
-    if (text.empty() || text.size() > 3)
+    if (!v || *v < 0 || *v > 255)
         return std::nullopt;
-    int v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        v = v * 10 + (c - '0');
-    }
-    if (v > 255)
-        return std::nullopt;
-    return static_cast<std::uint8_t>(v);
+    return static_cast<std::uint8_t>(*v);
 }
 
 std::optional<std::uint8_t> encode(const LayoutRow &row, const OptionValue &value)
 {
     switch (row.encoding) {
     case E::Number:
-        return parseByte(value.text);
+        return asByte(parseDecimal(value.text));
     case E::Switch:
         return static_cast<std::uint8_t>(value.on ? 1 : 0);
-    case E::Code: {
-        const int code = SchemeFileCodec::codeOf(row.option, value.text);
-        if (code < 0)
-            return std::nullopt;
-        return static_cast<std::uint8_t>(code);
-    }
+    case E::Code:
     case E::MineDelay:
-        if (value.text == kRandom)
-            return kRandomByte;
-        return parseByte(value.text);
+        return asByte(OptionCatalogue::row(*row.option).codeOf(value.text));
     default:
         return std::nullopt;
     }
@@ -192,30 +154,6 @@ bool fitsByte(std::int16_t v)
 const std::vector<LayoutRow> &SchemeFileCodec::layout()
 {
     return kLayout;
-}
-
-int SchemeFileCodec::codeOf(OptionId id, const std::string &text)
-{
-    int found = -1;
-    forCodes(id, [&](const Code &c) {
-        if (text != c.item)
-            return false;
-        found = c.code;
-        return true;
-    });
-    return found;
-}
-
-const char *SchemeFileCodec::itemOfCode(OptionId id, int code)
-{
-    const char *found = nullptr;
-    forCodes(id, [&](const Code &c) {
-        if (code != c.code)
-            return false;
-        found = c.item;
-        return true;
-    });
-    return found;
 }
 
 ReadOutcome SchemeFileCodec::read(ByteView bytes, const ReadHandlers &handlers)
@@ -280,18 +218,21 @@ WriteOutcome SchemeFileCodec::write(const SchemeOptions &options, const WeaponTa
     for (const LayoutRow &row : kLayout) {
         if (!isOptionEncoding(row.encoding))
             continue;
-        const OptionValue &value = options.value(row.option);
+        const OptionValue &value = options.value(*row.option);
         const std::optional<std::uint8_t> b = encode(row, value);
         if (!b) {
-            return {false, std::string("the value \"") + value.text + "\" of \""
-                               + OptionCatalogue::row(row.option).caption + "\" cannot be written"};
+            return {false,
+                    std::string("the value \"") + value.text + "\" of \""
+                        + OptionCatalogue::row(*row.option).caption + "\" cannot be written",
+                    row.option, -1};
         }
-        optionBytes[toIndex(row.option)] = *b;
+        optionBytes[toIndex(*row.option)] = *b;
     }
     for (int slot = 0; slot < kWeaponSlotCount; ++slot) {
         const WeaponSettings &s = weapons.at(slot);
         if (!fitsByte(s.ammo) || !fitsByte(s.power) || !fitsByte(s.delay) || !fitsByte(s.crate))
-            return {false, "weapon slot " + std::to_string(slot) + " holds a value outside 0 to 255"};
+            return {false, "weapon slot " + std::to_string(slot) + " holds a value outside 0 to 255",
+                    std::nullopt, slot};
     }
 
     Image image(bytes);
@@ -330,7 +271,7 @@ WriteOutcome SchemeFileCodec::write(const SchemeOptions &options, const WeaponTa
         case E::TrailingZero:
             break;
         default:
-            image.put8(row.position, optionBytes[toIndex(row.option)]);
+            image.put8(row.position, optionBytes[toIndex(*row.option)]);
             break;
         }
     }

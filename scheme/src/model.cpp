@@ -1,18 +1,8 @@
 #include "scheme/model.h"
 
-#include "scheme/catalogue.h"
-
 #include <stdexcept>
 
 namespace scheme {
-
-SchemeOptions SchemeOptions::startup()
-{
-    SchemeOptions options;
-    for (const OptionRow &row : OptionCatalogue::rows())
-        options.m_values[toIndex(row.id)] = row.startupValue();
-    return options;
-}
 
 std::int16_t WeaponSettings::field(WeaponField f) const
 {
@@ -58,14 +48,6 @@ void WeaponTable::setField(int slot, WeaponField f, std::int16_t v)
 {
     checkSlot(slot);
     m_slots[static_cast<size_t>(slot)].setField(f, v);
-}
-
-WeaponTable WeaponTable::startup()
-{
-    WeaponTable table;
-    for (WeaponSettings &s : table.m_slots)
-        s.power = 1;
-    return table;
 }
 
 } // namespace scheme

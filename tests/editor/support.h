@@ -1,6 +1,6 @@
 #pragma once
 
-#include <frmmain.h>
+#include <editor/frmmain.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -145,7 +145,7 @@ struct EditorState {
 inline std::vector<std::uint8_t> startupFileBytes()
 {
     std::vector<std::uint8_t> bytes;
-    const scheme::Scheme s = scheme::Scheme::startup();
+    const scheme::Scheme s = scheme::startupScheme();
     scheme::SchemeFileCodec::write(s.options, s.weapons, bytes);
     return bytes;
 }

@@ -1,9 +1,8 @@
 #include "support.h"
 
-#include <form6.h>
-#include <form7.h>
-#include <look.h>
-#include <schemefile.h>
+#include <files/schemefile.h>
+#include <windows/look.h>
+#include <windows/picturewindow.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,12 +62,12 @@ QStringList leftovers(const QString &folder, const QStringList &expected)
     return names;
 }
 
-template <typename T>
-int visibleCount()
+// Picture windows by the object name the main window gives them.
+int visibleCount(const char *name)
 {
     int n = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<T *>(w) && w->isVisible())
+        if (qobject_cast<PictureWindow *>(w) && w->objectName() == QLatin1String(name) && w->isVisible())
             ++n;
     return n;
 }
@@ -328,8 +327,8 @@ void tst_Files::failingWrite_leavesOldFileAndNoTemporary()
         ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit {100, 100};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const scheme::Scheme s = scheme::Scheme::startup();
-        const schemefile::Result r = schemefile::save(path, s.options, s.weapons);
+        const scheme::Scheme s = scheme::startupScheme();
+        const files::SaveResult r = files::save(path, s);
         ::_exit(r.ok ? 1 : 0);
     }
     int status = 0;
@@ -402,16 +401,16 @@ void tst_Files::hiddenPhrases_showPictureWindowsInsteadOfLoading()
     QVERIFY(writeFile(six, busyFile())); // exists, yet is not loaded
 
     loadThroughCommand(h, six);
-    QCOMPARE(visibleCount<Form6>(), 1);
+    QCOMPARE(visibleCount("Form6"), 1);
     loadThroughCommand(h, six);
-    QCOMPARE(visibleCount<Form6>(), 1); // brought forward, not a second window
-    QCOMPARE(visibleCount<Form7>(), 0);
+    QCOMPARE(visibleCount("Form6"), 1); // brought forward, not a second window
+    QCOMPARE(visibleCount("Form7"), 0);
 
     loadThroughCommand(h, m_dir.filePath("a wobbly gnat.wsc"));
-    QCOMPARE(visibleCount<Form7>(), 1);
+    QCOMPARE(visibleCount("Form7"), 1);
     loadThroughCommand(h, m_dir.filePath("wobbly gnat and tangerine orbit.wsc"));
-    QCOMPARE(visibleCount<Form6>(), 1);
-    QCOMPARE(visibleCount<Form7>(), 1);
+    QCOMPARE(visibleCount("Form6"), 1);
+    QCOMPARE(visibleCount("Form7"), 1);
     QVERIFY(EditorState::of(*h.window) == before);
     QCOMPARE(h.settings->writes, 0);
 
@@ -426,7 +425,7 @@ void tst_Files::hiddenPhrases_showPictureWindowsInsteadOfLoading()
     h.window->lblSaveScheme_Click();
     QCOMPARE(readFile(savePath), startupGolden());
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<Form6 *>(w) || qobject_cast<Form7 *>(w))
+        if (qobject_cast<PictureWindow *>(w))
             w->close();
 }
 

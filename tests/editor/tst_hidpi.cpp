@@ -1,11 +1,10 @@
 #include "support.h"
 
-#include <bakedpictures.h>
-#include <form1.h>
-#include <form5.h>
-#include <form6.h>
-#include <look.h>
-#include <picturebox.h>
+#include <resources/baker/bakedpictures.h>
+#include <windows/exitquestion.h>
+#include <windows/look.h>
+#include <windows/picturewindow.h>
+#include <windows/savereport.h>
 
 #include <cmath>
 
@@ -71,9 +70,9 @@ void tst_HiDpi::pictures_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QSize>("box");
     QTest::newRow("main window background") << "frmMain" << QSize(592, 456);
-    QTest::newRow("exit question picture") << "Form1" << QSize(68, 68);
-    QTest::newRow("save report picture") << "Form5" << QSize(34, 49);
-    QTest::newRow("landscape window picture") << "Form6" << QSize(389, 481);
+    QTest::newRow("exit question picture") << "ExitQuestion" << QSize(68, 68);
+    QTest::newRow("save report picture") << "SaveReport" << QSize(34, 49);
+    QTest::newRow("secret area picture") << "SecretArea" << QSize(389, 481);
 }
 
 void tst_HiDpi::pictures()
@@ -88,14 +87,14 @@ void tst_HiDpi::pictures()
     if (window == QLatin1String("frmMain")) {
         harness = std::make_unique<Harness>();
         oneX = bakedpictures::background.image();
-    } else if (window == QLatin1String("Form1")) {
-        side = std::make_unique<Form1>([] {});
+    } else if (window == QLatin1String("ExitQuestion")) {
+        side = std::make_unique<ExitQuestion>([] {});
         oneX = QImage(QStringLiteral(":/pictures/form1_figure.jpg"));
-    } else if (window == QLatin1String("Form5")) {
-        side = std::make_unique<Form5>();
+    } else if (window == QLatin1String("SaveReport")) {
+        side = std::make_unique<SaveReport>();
         oneX = QImage(QStringLiteral(":/pictures/form5_bulb.jpg"));
     } else {
-        side = std::make_unique<Form6>();
+        side.reset(PictureWindow::secretArea());
         oneX = QImage(QStringLiteral(":/pictures/form6_photo.jpg"))
                    .scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }

@@ -1,6 +1,6 @@
 #include "support.h"
 
-#include <look.h>
+#include <windows/look.h>
 
 // The four states of the editing area, and what each shows.
 enum class Area { Empty, Page1, Page2, Weapons };

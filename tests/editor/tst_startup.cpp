@@ -1,7 +1,7 @@
 #include "support.h"
 
-#include <look.h>
 #include <scheme/catalogue.h>
+#include <windows/look.h>
 
 #include <QSet>
 
@@ -69,7 +69,7 @@ void tst_Startup::valueLists()
 void tst_Startup::codeListsAndSwitches_holdStartupValues()
 {
     Harness h;
-    QCOMPARE(h.window->schemeOptions(), scheme::SchemeOptions::startup());
+    QCOMPARE(h.window->schemeOptions(), scheme::startupOptions());
     for (int i = 0; i < 11; ++i) {
         auto *check = h.find<QCheckBox>(QStringLiteral("gameOption2Check(%1)").arg(i));
         QVERIFY(check);
@@ -100,7 +100,7 @@ void tst_Startup::weaponList_namesFortyFourSlotsAndShowsBazooka()
 void tst_Startup::weaponTable_isStartupTable()
 {
     Harness h;
-    QVERIFY(h.window->weaponTable() == scheme::WeaponTable::startup());
+    QVERIFY(h.window->weaponTable() == scheme::startupWeapons());
     QCOMPARE(h.window->weaponTable().at(44), (scheme::WeaponSettings{0, 1, 0, 0}));
 }
 

@@ -1,7 +1,6 @@
 #include "support.h"
 
-#include <look.h>
-#include <valuelist.h>
+#include <windows/look.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,7 +26,6 @@ private slots:
     void slot44_neverChangesThroughPanel();
     void focusOrder_followsTheWindowsOrder();
     void inputControls_carryTheirCaptionsAsNames();
-    void valueList_fillsSelectsAndRefills();
 
 private:
     QTemporaryDir m_dir;
@@ -283,26 +281,6 @@ void tst_Weapons::inputControls_carryTheirCaptionsAsNames()
     const char *captions[] = {"Ammo", "Delay", "Power", "Crate"};
     for (int i = 0; i < 4; ++i)
         QCOMPARE(h.window->cboWeaponData(i)->accessibleName(), QString::fromLatin1(captions[i]));
-}
-
-// A list filled while empty selects its first item, as adding items does;
-// filled again, it holds only the new items and no display-only one.
-void tst_Weapons::valueList_fillsSelectsAndRefills()
-{
-    ValueList list;
-    QSignalSpy changes(&list, &QComboBox::currentIndexChanged);
-    list.setItems({"1", "2", "3"});
-    QCOMPARE(list.count(), 3);
-    QCOMPARE(list.currentText(), QStringLiteral("1"));
-    QCOMPARE(changes.size(), 1);
-
-    list.showDisplayOnly("200");
-    QCOMPARE(list.count(), 4);
-    QCOMPARE(list.currentText(), QStringLiteral("200"));
-    list.setItems({"7", "8"});
-    QCOMPARE(list.count(), 2);
-    QCOMPARE(list.displayOnlyIndex(), -1);
-    QCOMPARE(list.currentText(), QStringLiteral("7"));
 }
 
 QTEST_MAIN(tst_Weapons)

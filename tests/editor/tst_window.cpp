@@ -1,8 +1,8 @@
 #include "support.h"
 
-#include <form1.h>
-#include <look.h>
-#include <picturebox.h>
+#include <widgets/picturebox.h>
+#include <windows/exitquestion.h>
+#include <windows/look.h>
 
 #include <QImageReader>
 
@@ -223,7 +223,7 @@ void tst_Window::exitQuestion_isOneWindowReused()
         h.window->Label1_Click();
     }
     QCOMPARE(seen.size(), 1);
-    QVERIFY(qobject_cast<Form1 *>(*seen.begin()));
+    QVERIFY(qobject_cast<ExitQuestion *>(*seen.begin()));
 }
 
 void tst_Window::backgroundPicture_isTheJpegStretchedToItsBox()

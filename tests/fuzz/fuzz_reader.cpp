@@ -144,8 +144,8 @@ void checkStop(const ByteView &bytes, std::size_t stopAt, std::size_t stepsAvail
 // What was read can be written back and reads the same, over the very same bytes.
 void checkRoundTrip(const ByteView &bytes, const std::vector<Step> &steps)
 {
-    SchemeOptions options = SchemeOptions::startup();
-    WeaponTable weapons = WeaponTable::startup();
+    SchemeOptions options = startupOptions();
+    WeaponTable weapons = startupWeapons();
     for (const Step &step : steps) {
         if (!step.isOption) {
             weapons.set(step.slot, step.weapon);
@@ -167,7 +167,7 @@ void checkRoundTrip(const ByteView &bytes, const std::vector<Step> &steps)
     const DecodedScheme again = SchemeFileCodec::readAll(image);
     FUZZ_CHECK(again.outcome.status == ReadOutcome::Status::Complete);
 
-    SchemeOptions reread = SchemeOptions::startup();
+    SchemeOptions reread = startupOptions();
     for (const OptionResult &r : again.options) {
         FUZZ_CHECK(r.hasValue);
         if (OptionCatalogue::row(r.id).kind == OptionKind::Switch)

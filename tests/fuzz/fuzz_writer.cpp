@@ -42,7 +42,7 @@ Scheme schemeFrom(Input &in)
         return lists;
     }();
 
-    Scheme s{SchemeOptions::startup(), WeaponTable{}};
+    Scheme s{startupOptions(), WeaponTable{}};
     for (std::size_t i = 0; i < itemsOf.size(); ++i) {
         const OptionRow &row = OptionCatalogue::rows()[i];
         const std::vector<std::string> &items = itemsOf[i];

@@ -14,7 +14,7 @@
 #include "saverstate.h"
 #include "schemes.h"
 
-#include <schemefile.h>
+#include <files/schemefile.h>
 
 #include <QFileInfo>
 
@@ -55,11 +55,10 @@ int loop(const QString &file, const char *statePath, bool startWithA)
     state->started = 1;
     for (;;) {
         state->inSave = 1;
-        const schemefile::Result r = schemefile::save(file, nextA ? a.options : b.options,
-                                                      nextA ? a.weapons : b.weapons);
+        const files::SaveResult r = files::save(file, nextA ? a : b);
         state->inSave = 0;
         if (!r.ok)
-            finish(3, "save failed: %s", r.reason.toLocal8Bit().constData());
+            finish(3, "save failed: %s", r.failure.reason.toLocal8Bit().constData());
         state->saves = state->saves + 1;
         nextA = !nextA;
     }
@@ -92,10 +91,10 @@ int denied(const char *mechanism, const QString &file)
 {
     takeAwayWriteAccess(mechanism, QFileInfo(file).absolutePath());
     const scheme::Scheme b = reliability::variedScheme(reliability::kSaltB);
-    const schemefile::Result r = schemefile::save(file, b.options, b.weapons);
+    const files::SaveResult r = files::save(file, b);
     if (r.ok)
         finish(1, "%s", "the save claimed success");
-    finish(0, "%s", r.reason.toLocal8Bit().constData());
+    finish(0, "%s", r.failure.reason.toLocal8Bit().constData());
 }
 
 } // namespace

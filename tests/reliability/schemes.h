@@ -17,7 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 // salts give two schemes that differ almost everywhere.
 inline scheme::Scheme variedScheme(int salt)
 {
-    scheme::Scheme s = scheme::Scheme::startup();
+    scheme::Scheme s = scheme::startupScheme();
     int i = 0;
     for (const scheme::OptionRow &row : scheme::OptionCatalogue::rows()) {
         if (row.kind == scheme::OptionKind::Switch) {

@@ -2,7 +2,7 @@
 #include "schemes.h"
 #include "spawn.h"
 
-#include <schemefile.h>
+#include <files/schemefile.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -177,8 +177,8 @@ void tst_CrashSave::sigkillDuringSaves_leavesWholeOldOrWholeNew()
 
     // Whatever the kills left behind, the next save goes through and lands whole.
     const scheme::Scheme &next = fileIsA ? b : a;
-    const schemefile::Result r = schemefile::save(file, next.options, next.weapons);
-    QVERIFY2(r.ok, qPrintable(r.reason));
+    const files::SaveResult r = files::save(file, next);
+    QVERIFY2(r.ok, qPrintable(r.failure.reason));
     QCOMPARE(readAll(file), fileIsA ? bytesB : bytesA);
     QStringList after = othersIn(folder, "churn.wsc");
     after.sort();

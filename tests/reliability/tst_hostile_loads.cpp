@@ -1,7 +1,7 @@
 #include "../editor/support.h"
 #include "schemes.h"
 
-#include <look.h>
+#include <windows/look.h>
 
 #include <QDir>
 #include <QElapsedTimer>

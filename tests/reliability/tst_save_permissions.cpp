@@ -2,7 +2,7 @@
 #include "schemes.h"
 #include "spawn.h"
 
-#include <look.h>
+#include <windows/look.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -59,7 +59,7 @@ void tst_SavePermissions::save_keepsModeAndOwner()
     h.window->lblSaveScheme_Click();
     QCOMPARE(answer.captions, QStringList{"File Save"});
 
-    const scheme::Scheme startup = scheme::Scheme::startup();
+    const scheme::Scheme startup = scheme::startupScheme();
     QCOMPARE(readFile(path), reliability::laidOver(startup, old));
     QCOMPARE(entries(dir.path()), QStringList{"shared.wsc"});
     const struct stat st = statOf(path);

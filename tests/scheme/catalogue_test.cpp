@@ -74,6 +74,35 @@ TEST(OptionCatalogue, hasItemTakesOnlyTheListsOwnTexts)
     EXPECT_FALSE(OptionCatalogue::row(OptionId::MinesBarrels).hasItem("Mines/Barrels"));
 }
 
+TEST(OptionCatalogue, codedListsGiveEachItemItsOwnCode)
+{
+    for (const OptionRow &row : OptionCatalogue::rows()) {
+        if (row.kind != OptionKind::CodeList)
+            continue;
+        std::set<int> codes;
+        for (const std::string &item : row.items()) {
+            const std::optional<int> code = row.codeOf(item);
+            ASSERT_TRUE(code.has_value()) << item;
+            EXPECT_TRUE(codes.insert(*code).second) << row.caption << ": code " << *code << " twice";
+            EXPECT_EQ(row.itemOfCode(*code), item);
+        }
+        EXPECT_FALSE(row.codeOf("nothing like it").has_value()) << row.caption;
+    }
+    EXPECT_EQ(OptionCatalogue::row(OptionId::MinesBarrels).codeOf("Mines / Barrels"), 5);
+    EXPECT_EQ(OptionCatalogue::row(OptionId::MinesBarrels).itemOfCode(3), nullptr);
+}
+
+TEST(Catalogue, parseDecimalTakesOnlyListStyleNumbers)
+{
+    const std::pair<const char *, std::optional<int>> cases[] = {
+        {"0", 0}, {"7", 7}, {"255", 255}, {"65535", 65535},
+        {"", std::nullopt}, {"07", std::nullopt}, {"-1", std::nullopt}, {"+1", std::nullopt},
+        {" 1", std::nullopt}, {"1.0", std::nullopt}, {"Inf", std::nullopt}, {"123456", std::nullopt},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(parseDecimal(text), expected) << '"' << text << '"';
+}
+
 TEST(WeaponCatalogue, namesTheFortyFourListedSlots)
 {
     const auto &names = WeaponCatalogue::names();
@@ -107,7 +136,7 @@ TEST(WeaponCatalogue, panelListsRunAmmoDelayPowerCrate)
 
 TEST(Scheme, startupHoldsFirstItemsAndPowerOne)
 {
-    const Scheme s = Scheme::startup();
+    const Scheme s = startupScheme();
     const char *page1[] = {"1", "0", "0", "0", "0", "1", "1", "0", "0", "0", "0"};
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(s.options.value(static_cast<OptionId>(i)).text, page1[i]) << i;
@@ -124,7 +153,7 @@ TEST(Scheme, startupHoldsFirstItemsAndPowerOne)
 
 TEST(WeaponTable, refusesSlotsOutsideTheTableAndTouchesNothing)
 {
-    WeaponTable table = WeaponTable::startup();
+    WeaponTable table = startupWeapons();
     const WeaponTable before = table;
     for (int slot : {-1, 45, 1000, -32768}) {
         EXPECT_THROW(table.at(slot), std::out_of_range) << slot;

@@ -61,7 +61,7 @@ const OptionResult *find(const DecodedScheme &d, OptionId id)
 
 TEST(SchemeFileCodec, startupSchemeIntoNewFileGivesTheKnown229Bytes)
 {
-    const Bytes written = write(Scheme::startup());
+    const Bytes written = write(startupScheme());
     const Bytes expected = startupFileBytes();
     ASSERT_EQ(expected.size(), 229u);
     ASSERT_EQ(written.size(), expected.size());
@@ -80,8 +80,10 @@ TEST(SchemeFileCodec, layoutCoversEveryPositionOnceAndEachOptionOnce)
             || row.encoding == Encoding::Code || row.encoding == Encoding::MineDelay;
         if (isOption) {
             EXPECT_EQ(row.length, 1);
-            EXPECT_TRUE(options.insert(toIndex(row.option)).second) << row.position;
+            ASSERT_TRUE(row.option.has_value()) << row.position;
+            EXPECT_TRUE(options.insert(toIndex(*row.option)).second) << row.position;
         } else {
+            EXPECT_FALSE(row.option.has_value()) << row.position;
             EXPECT_NE(row.note, nullptr) << "a row without an option says why it is there";
         }
     }
@@ -102,7 +104,7 @@ class WriterQuirks : public testing::TestWithParam<WriteQuirk> {};
 TEST_P(WriterQuirks, giveTheLayoutsBytes)
 {
     const WriteQuirk &q = GetParam();
-    Scheme s = Scheme::startup();
+    Scheme s = startupScheme();
     Bytes image;
     q.setup(s, image);
     const Bytes out = write(s, image);
@@ -315,7 +317,7 @@ TEST(SchemeFileCodec, writerRefusesValuesThatDoNotFitAndLeavesTheImage)
         {"weapon field over a byte", [](Scheme &s) { s.weapons.setField(44, WeaponField::Power, 256); }},
     };
     for (const Case &c : cases) {
-        Scheme s = Scheme::startup();
+        Scheme s = startupScheme();
         c.spoil(s);
         Bytes image(40, 0x5A);
         const Bytes before = image;

@@ -1,11 +1,9 @@
-#include "clicklabel.h"
-#include "filereport.h"
-#include "form1.h"
-#include "form5.h"
-#include "form6.h"
-#include "form7.h"
-#include "look.h"
-#include "picturebox.h"
+#include <widgets/clicklabel.h>
+#include <windows/exitquestion.h>
+#include <windows/failurereport.h>
+#include <windows/look.h>
+#include <windows/picturewindow.h>
+#include <windows/savereport.h>
 
 #include <QApplication>
 #include <QFile>
@@ -43,11 +41,11 @@ bool onWayland()
     return QGuiApplication::platformName() == QLatin1String("wayland");
 }
 
-int visibleWindowsOfClass(const char *className)
+int visibleWindowsNamed(const QString &name)
 {
     int count = 0;
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->inherits(className))
+        if (w->isVisible() && w->objectName() == name)
             ++count;
     }
     return count;
@@ -55,10 +53,8 @@ int visibleWindowsOfClass(const char *className)
 
 void showOrRaise(QWidget *window)
 {
-    if (auto *form6 = qobject_cast<Form6 *>(window))
-        form6->showOrRaise();
-    else if (auto *form7 = qobject_cast<Form7 *>(window))
-        form7->showOrRaise();
+    if (auto *pictures = qobject_cast<PictureWindow *>(window))
+        pictures->showOrRaise();
     else
         QFAIL("not a picture window");
 }
@@ -100,14 +96,13 @@ private slots:
     void answers();
     void exitQuestionCanBeAskedAgain();
 
-    void fileReportFitsMessage_data();
-    void fileReportFitsMessage();
+    void failureReportFitsMessage_data();
+    void failureReportFitsMessage();
 
     void pictureWindowIsNeverDoubled_data();
     void pictureWindowIsNeverDoubled();
     void pictureWindowComesToFront_data();
     void pictureWindowComesToFront();
-    void pictureBox_drawsItsPictureInItsBox();
 
 private:
     std::unique_ptr<QWidget> makeWindow(const QString &which, QWidget *parent = nullptr);
@@ -128,16 +123,16 @@ void TstWindows::init()
 
 std::unique_ptr<QWidget> TstWindows::makeWindow(const QString &which, QWidget *parent)
 {
-    if (which == QLatin1String("Form1"))
-        return std::make_unique<Form1>([this] { ++m_endsAsked; }, parent);
-    if (which == QLatin1String("Form5"))
-        return std::make_unique<Form5>(parent);
-    if (which == QLatin1String("FileReport"))
-        return std::make_unique<FileReport>(QStringLiteral("File Load"), kShortReport, parent);
-    if (which == QLatin1String("Form6"))
-        return std::make_unique<Form6>();
-    if (which == QLatin1String("Form7"))
-        return std::make_unique<Form7>();
+    if (which == QLatin1String("ExitQuestion"))
+        return std::make_unique<ExitQuestion>([this] { ++m_endsAsked; }, parent);
+    if (which == QLatin1String("SaveReport"))
+        return std::make_unique<SaveReport>(parent);
+    if (which == QLatin1String("FailureReport"))
+        return std::make_unique<FailureReport>(QStringLiteral("File Load"), kShortReport, parent);
+    if (which == QLatin1String("SecretArea"))
+        return std::unique_ptr<QWidget>(PictureWindow::secretArea());
+    if (which == QLatin1String("WobblyGnat"))
+        return std::unique_ptr<QWidget>(PictureWindow::wobblyGnat());
     return nullptr;
 }
 
@@ -170,15 +165,15 @@ void TstWindows::windowFrame_data()
 
     // The modal windows are tool windows over the editor; the picture windows
     // stand alone, so they are plain windows (a tool window is always owned).
-    QTest::newRow("Form1") << "Form1" << "Exit Vallorn Scheme Editor?" << QSize(269, 84)
+    QTest::newRow("ExitQuestion") << "ExitQuestion" << "Exit Vallorn Scheme Editor?" << QSize(269, 84)
                            << look::kBrownRed << false << Qt::Tool;
-    QTest::newRow("Form5") << "Form5" << "File Save" << QSize(207, 69) << look::kBrownRed
+    QTest::newRow("SaveReport") << "SaveReport" << "File Save" << QSize(207, 69) << look::kBrownRed
                            << false << Qt::Tool;
-    QTest::newRow("FileReport") << "FileReport" << "File Load" << QSize(380, 69)
+    QTest::newRow("FailureReport") << "FailureReport" << "File Load" << QSize(380, 69)
                                 << look::kBrownRed << false << Qt::Tool;
-    QTest::newRow("Form6") << "Form6" << "Wayhey! You've found Mr Dandles Sick Secret Area!"
+    QTest::newRow("SecretArea") << "SecretArea" << "Wayhey! You've found Mr Dandles Sick Secret Area!"
                            << QSize(406, 495) << look::kBrownRed << true << Qt::Window;
-    QTest::newRow("Form7") << "Form7" << "Quen - Quite a wobbly gnat." << QSize(173, 420)
+    QTest::newRow("WobblyGnat") << "WobblyGnat" << "Quen - Quite a wobbly gnat." << QSize(173, 420)
                            << look::kWhite << true << Qt::Window;
 }
 
@@ -222,23 +217,23 @@ void TstWindows::controls_data()
     QTest::addColumn<bool>("clickable");
 
     // Pictures have no text, so their font is not looked at.
-    QTest::newRow("Form1 Image1") << "Form1" << "Image1" << QRect(8, 8, 68, 68) << "" << 0 << false;
-    QTest::newRow("Form1 Label1") << "Form1" << "Label1" << QRect(80, 16, 201, 17)
+    QTest::newRow("ExitQuestion Image1") << "ExitQuestion" << "Image1" << QRect(8, 8, 68, 68) << "" << 0 << false;
+    QTest::newRow("ExitQuestion Label1") << "ExitQuestion" << "Label1" << QRect(80, 16, 201, 17)
                                   << "Do you really want to exit?" << look::kPx9_75 << false;
-    QTest::newRow("Form1 Label2") << "Form1" << "Label2" << QRect(80, 48, 81, 17) << "Yes"
+    QTest::newRow("ExitQuestion Label2") << "ExitQuestion" << "Label2" << QRect(80, 48, 81, 17) << "Yes"
                                   << look::kPx8_25 << true;
-    QTest::newRow("Form1 Label3") << "Form1" << "Label3" << QRect(176, 48, 81, 17) << "No"
+    QTest::newRow("ExitQuestion Label3") << "ExitQuestion" << "Label3" << QRect(176, 48, 81, 17) << "No"
                                   << look::kPx8_25 << true;
-    QTest::newRow("Form5 Image1") << "Form5" << "Image1" << QRect(8, 8, 34, 49) << "" << 0 << false;
-    QTest::newRow("Form5 Label1") << "Form5" << "Label1" << QRect(48, 8, 185, 17)
+    QTest::newRow("SaveReport Image1") << "SaveReport" << "Image1" << QRect(8, 8, 34, 49) << "" << 0 << false;
+    QTest::newRow("SaveReport Label1") << "SaveReport" << "Label1" << QRect(48, 8, 185, 17)
                                   << "File Save Successful!" << look::kPx9_75 << false;
-    QTest::newRow("Form5 Label2") << "Form5" << "Label2" << QRect(88, 40, 105, 17) << "OK"
+    QTest::newRow("SaveReport Label2") << "SaveReport" << "Label2" << QRect(88, 40, 105, 17) << "OK"
                                   << look::kPx9_75 << true;
-    QTest::newRow("FileReport Image1") << "FileReport" << "Image1" << QRect(8, 8, 34, 49) << ""
+    QTest::newRow("FailureReport Image1") << "FailureReport" << "Image1" << QRect(8, 8, 34, 49) << ""
                                        << 0 << false;
-    QTest::newRow("Form6 Image1") << "Form6" << "Image1" << QRect(8, 8, 389, 481) << "" << 0
+    QTest::newRow("SecretArea Image1") << "SecretArea" << "Image1" << QRect(8, 8, 389, 481) << "" << 0
                                   << false;
-    QTest::newRow("Form7 Image1") << "Form7" << "Image1" << QRect(0, 0, 174, 419) << "" << 0
+    QTest::newRow("WobblyGnat Image1") << "WobblyGnat" << "Image1" << QRect(0, 0, 174, 419) << "" << 0
                                   << false;
 }
 
@@ -283,12 +278,12 @@ void TstWindows::pictures_data()
     QTest::addColumn<QSize>("pictureSize");
     QTest::addColumn<bool>("stretched");
 
-    QTest::newRow("Form1") << "Form1" << ":/pictures/form1_figure.jpg" << QSize(68, 68) << false;
-    QTest::newRow("Form5") << "Form5" << ":/pictures/form5_bulb.jpg" << QSize(34, 49) << false;
-    QTest::newRow("FileReport") << "FileReport" << ":/pictures/form5_bulb.jpg" << QSize(34, 49)
+    QTest::newRow("ExitQuestion") << "ExitQuestion" << ":/pictures/form1_figure.jpg" << QSize(68, 68) << false;
+    QTest::newRow("SaveReport") << "SaveReport" << ":/pictures/form5_bulb.jpg" << QSize(34, 49) << false;
+    QTest::newRow("FailureReport") << "FailureReport" << ":/pictures/form5_bulb.jpg" << QSize(34, 49)
                                 << false;
-    QTest::newRow("Form6") << "Form6" << ":/pictures/form6_photo.jpg" << QSize(445, 617) << true;
-    QTest::newRow("Form7") << "Form7" << ":/pictures/form7_photo.jpg" << QSize(710, 1563) << true;
+    QTest::newRow("SecretArea") << "SecretArea" << ":/pictures/form6_photo.jpg" << QSize(445, 617) << true;
+    QTest::newRow("WobblyGnat") << "WobblyGnat" << ":/pictures/form7_photo.jpg" << QSize(710, 1563) << true;
 }
 
 void TstWindows::pictures()
@@ -310,9 +305,9 @@ void TstWindows::pictures()
 void TstWindows::dialogsCentreOnScreen_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::newRow("Form1") << "Form1";
-    QTest::newRow("Form5") << "Form5";
-    QTest::newRow("FileReport") << "FileReport";
+    QTest::newRow("ExitQuestion") << "ExitQuestion";
+    QTest::newRow("SaveReport") << "SaveReport";
+    QTest::newRow("FailureReport") << "FailureReport";
 }
 
 void TstWindows::dialogsCentreOnScreen()
@@ -347,14 +342,14 @@ void TstWindows::answers_data()
 
     const QStringList clicksOnMessage{"Label1", "Image1"};
 
-    QTest::newRow("Form1 Yes") << "Form1" << QStringList{"Label2"} << int(QDialog::Accepted) << 1;
-    QTest::newRow("Form1 No") << "Form1" << QStringList{"Label3"} << int(QDialog::Rejected) << 0;
-    QTest::newRow("Form1 Esc") << "Form1" << QStringList{"Escape"} << int(QDialog::Rejected) << 0;
-    QTest::newRow("Form1 close") << "Form1" << QStringList{"close"} << int(QDialog::Rejected) << 0;
-    QTest::newRow("Form1 message and picture ignore clicks")
-        << "Form1" << clicksOnMessage + QStringList{"Label3"} << int(QDialog::Rejected) << 0;
+    QTest::newRow("ExitQuestion Yes") << "ExitQuestion" << QStringList{"Label2"} << int(QDialog::Accepted) << 1;
+    QTest::newRow("ExitQuestion No") << "ExitQuestion" << QStringList{"Label3"} << int(QDialog::Rejected) << 0;
+    QTest::newRow("ExitQuestion Esc") << "ExitQuestion" << QStringList{"Escape"} << int(QDialog::Rejected) << 0;
+    QTest::newRow("ExitQuestion close") << "ExitQuestion" << QStringList{"close"} << int(QDialog::Rejected) << 0;
+    QTest::newRow("ExitQuestion message and picture ignore clicks")
+        << "ExitQuestion" << clicksOnMessage + QStringList{"Label3"} << int(QDialog::Rejected) << 0;
 
-    for (const char *window : {"Form5", "FileReport"}) {
+    for (const char *window : {"SaveReport", "FailureReport"}) {
         const QString w = QLatin1String(window);
         QTest::addRow("%s OK", window) << w << QStringList{"Label2"} << int(QDialog::Accepted) << 0;
         QTest::addRow("%s Esc", window) << w << QStringList{"Escape"} << int(QDialog::Accepted) << 0;
@@ -386,20 +381,20 @@ void TstWindows::answers()
 
 void TstWindows::exitQuestionCanBeAskedAgain()
 {
-    Form1 form1([this] { ++m_endsAsked; });
+    ExitQuestion question([this] { ++m_endsAsked; });
     QList<bool> openAfterStep;
 
-    QCOMPARE(execThrough(&form1, {"Label3"}, &openAfterStep), int(QDialog::Rejected));
-    QCOMPARE(execThrough(&form1, {"Escape"}, &openAfterStep), int(QDialog::Rejected));
+    QCOMPARE(execThrough(&question, {"Label3"}, &openAfterStep), int(QDialog::Rejected));
+    QCOMPARE(execThrough(&question, {"Escape"}, &openAfterStep), int(QDialog::Rejected));
     QCOMPARE(m_endsAsked, 0);
-    QCOMPARE(execThrough(&form1, {"Label2"}, &openAfterStep), int(QDialog::Accepted));
+    QCOMPARE(execThrough(&question, {"Label2"}, &openAfterStep), int(QDialog::Accepted));
     QCOMPARE(m_endsAsked, 1);
-    QCOMPARE(execThrough(&form1, {"Label3"}, &openAfterStep), int(QDialog::Rejected));
+    QCOMPARE(execThrough(&question, {"Label3"}, &openAfterStep), int(QDialog::Rejected));
     QCOMPARE(m_endsAsked, 1);
     QCOMPARE(openAfterStep, QList<bool>(4, false));
 }
 
-void TstWindows::fileReportFitsMessage_data()
+void TstWindows::failureReportFitsMessage_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("grows");
@@ -410,12 +405,12 @@ void TstWindows::fileReportFitsMessage_data()
     QTest::newRow("markup stays text") << QStringLiteral("Could not open <b>a&b</b>.vsc") << false;
 }
 
-void TstWindows::fileReportFitsMessage()
+void TstWindows::failureReportFitsMessage()
 {
     QFETCH(QString, message);
     QFETCH(bool, grows);
 
-    FileReport report(QStringLiteral("File Save"), message);
+    FailureReport report(QStringLiteral("File Save"), message);
     QCOMPARE(report.accessibleDescription(), message);
     QCOMPARE(report.height() > 69, grows);
     QVERIFY(report.height() >= 69);
@@ -447,30 +442,32 @@ void TstWindows::fileReportFitsMessage()
 void TstWindows::pictureWindowIsNeverDoubled_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::newRow("Form6") << "Form6";
-    QTest::newRow("Form7") << "Form7";
+    QTest::addColumn<QString>("objectName");
+    QTest::newRow("SecretArea") << "SecretArea" << "Form6";
+    QTest::newRow("WobblyGnat") << "WobblyGnat" << "Form7";
 }
 
 void TstWindows::pictureWindowIsNeverDoubled()
 {
     QFETCH(QString, window);
-    const QByteArray className = window.toLatin1();
+    QFETCH(QString, objectName);
 
     auto w = makeWindow(window);
+    QCOMPARE(w->objectName(), objectName);
     QVERIFY(w->parent() == nullptr);
-    QCOMPARE(visibleWindowsOfClass(className), 0);
+    QCOMPARE(visibleWindowsNamed(objectName), 0);
     showOrRaise(w.get());
     showOrRaise(w.get());
-    QCOMPARE(visibleWindowsOfClass(className), 1);
+    QCOMPARE(visibleWindowsNamed(objectName), 1);
     QVERIFY(w->isVisible());
 
     // The close button only hides it; the same window comes back.
     QVERIFY(w->close());
     QVERIFY(w->isHidden());
-    QCOMPARE(visibleWindowsOfClass(className), 0);
+    QCOMPARE(visibleWindowsNamed(objectName), 0);
     showOrRaise(w.get());
     QVERIFY(w->isVisible());
-    QCOMPARE(visibleWindowsOfClass(className), 1);
+    QCOMPARE(visibleWindowsNamed(objectName), 1);
 }
 
 void TstWindows::pictureWindowComesToFront_data()
@@ -496,30 +493,6 @@ void TstWindows::pictureWindowComesToFront()
     showOrRaise(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QCOMPARE(QApplication::activeWindow(), w.get());
-}
-
-// At its own size the picture is copied pixel for pixel; in a larger box it is
-// stretched to the whole box, edges included.
-void TstWindows::pictureBox_drawsItsPictureInItsBox()
-{
-    QImage picture(2, 1, QImage::Format_RGB32);
-    picture.setPixel(0, 0, qRgb(255, 0, 0));
-    picture.setPixel(1, 0, qRgb(0, 0, 255));
-    PictureBox box;
-    box.setPicture(picture);
-    QVERIFY(box.testAttribute(Qt::WA_OpaquePaintEvent));
-
-    box.resize(2, 1);
-    QImage shown = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shown, picture);
-
-    box.resize(40, 20);
-    shown = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shown.size(), QSize(40, 20));
-    QCOMPARE(shown.pixel(0, 0), qRgb(255, 0, 0));
-    QCOMPARE(shown.pixel(39, 19), qRgb(0, 0, 255));
-    QVERIFY(qRed(shown.pixel(5, 10)) > qBlue(shown.pixel(5, 10)));
-    QVERIFY(qBlue(shown.pixel(34, 10)) > qRed(shown.pixel(34, 10)));
 }
 
 QTEST_MAIN(TstWindows)

@@ -3,13 +3,25 @@
 #include "scheme/model.h"
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace scheme {
 
 // The three arrays of option controls; a row names its array and index.
 enum class ControlArray { GameOptionValue, GameOption2Value, GameOption2Check };
+
+// An item of a coded list and the byte that stands for it in a file.
+struct CodeItem {
+    const char *text;
+    int code;
+};
+
+// A decimal as the number lists write it: digits only, no sign, no leading
+// zero but "0" itself, at most five digits. Anything else has no value.
+std::optional<int> parseDecimal(std::string_view text);
 
 struct OptionRow {
     OptionId id;
@@ -21,7 +33,7 @@ struct OptionRow {
     OptionKind kind;
     int first; // NumberList range; unused otherwise
     int last;
-    const char *const *codeItems; // CodeList items in list order; null otherwise
+    const CodeItem *codeItems; // CodeList items in list order, with their codes; null otherwise
     int codeItemCount;
 
     // The items of the list, in list order; empty for a switch.
@@ -30,6 +42,9 @@ struct OptionRow {
     OptionValue startupValue() const;
     // Whether the list has an item with exactly this text.
     bool hasItem(const std::string &text) const;
+    // CodeList: the code of an item, and the item of a code.
+    std::optional<int> codeOf(std::string_view text) const;
+    const char *itemOfCode(int code) const;
 };
 
 class OptionCatalogue {
@@ -63,5 +78,11 @@ public:
     static constexpr std::int16_t kInfiniteAmmo = 10;
     static constexpr const char *kInfiniteText = "Inf";
 };
+
+// The values the editor starts with: every list on its first item, every
+// switch off, and each weapon field at its panel list's start-up value.
+SchemeOptions startupOptions();
+WeaponTable startupWeapons();
+Scheme startupScheme();
 
 } // namespace scheme

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ struct LayoutRow {
     int position;
     int length;
     Encoding encoding;
-    OptionId option; // meaningful for option encodings only
+    std::optional<OptionId> option; // set for the option encodings only
     const char *note;
 };
 
@@ -74,7 +75,9 @@ struct DecodedScheme {
 
 struct WriteOutcome {
     bool ok = true;
-    std::string error;
+    std::string error;            // for logs and tests; the file layer words it for users
+    std::optional<OptionId> option; // the option whose value cannot be written
+    int slot = -1;                // or the weapon slot that holds a value outside 0..255
 };
 
 class SchemeFileCodec {
@@ -95,11 +98,6 @@ public:
     // shrinks. A value that cannot be encoded leaves the image untouched.
     static WriteOutcome write(const SchemeOptions &options, const WeaponTable &weapons,
                               std::vector<std::uint8_t> &image);
-
-    // The code table of a CodeList option other than MineDelay: code of an
-    // item text, or -1; item text of a code, or null.
-    static int codeOf(OptionId id, const std::string &text);
-    static const char *itemOfCode(OptionId id, int code);
 };
 
 } // namespace scheme

@@ -64,9 +64,6 @@ public:
     void setText(OptionId id, std::string text) { m_values[toIndex(id)].text = std::move(text); }
     void setOn(OptionId id, bool on) { m_values[toIndex(id)].on = on; }
 
-    // Every list on its first item, every switch off.
-    static SchemeOptions startup();
-
     friend bool operator==(const SchemeOptions &a, const SchemeOptions &b)
     {
         return a.m_values == b.m_values;
@@ -104,9 +101,6 @@ public:
     std::int16_t field(int slot, WeaponField f) const { return at(slot).field(f); }
     void setField(int slot, WeaponField f, std::int16_t v);
 
-    // Power 1 in every slot, everything else 0.
-    static WeaponTable startup();
-
     friend bool operator==(const WeaponTable &a, const WeaponTable &b) { return a.m_slots == b.m_slots; }
     friend bool operator!=(const WeaponTable &a, const WeaponTable &b) { return !(a == b); }
 
@@ -118,8 +112,6 @@ private:
 struct Scheme {
     SchemeOptions options;
     WeaponTable weapons;
-
-    static Scheme startup() { return {SchemeOptions::startup(), WeaponTable::startup()}; }
 };
 
 } // namespace scheme

@@ -1,12 +1,13 @@
-#include "form5.h"
+#include <windows/savereport.h>
 
-#include "clicklabel.h"
-#include "look.h"
+#include <widgets/clicklabel.h>
+#include <windows/look.h>
 
 #include <QLabel>
 
-Form5::Form5(QWidget *parent) : Report(parent)
+SaveReport::SaveReport(QWidget *parent) : Report(parent)
 {
+    setObjectName(QStringLiteral("Form5"));
     setWindowTitle(tr("File Save"));
     setFixedSize(207, 69);
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "report.h"
+#include <windows/report.h>
 
 // Tells the user that the scheme file was saved. Made anew for every save.
-class Form5 : public Report {
+class SaveReport : public Report {
     Q_OBJECT
 public:
-    explicit Form5(QWidget *parent = nullptr);
+    explicit SaveReport(QWidget *parent = nullptr);
 };

@@ -1,4 +1,4 @@
-#include "valuelist.h"
+#include <widgets/valuelist.h>
 
 #include <QAbstractItemView>
 #include <QApplication>

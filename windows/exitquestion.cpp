@@ -1,15 +1,16 @@
-#include "form1.h"
+#include <windows/exitquestion.h>
 
-#include "clicklabel.h"
-#include "look.h"
+#include <widgets/clicklabel.h>
+#include <windows/look.h>
 
 #include <QLabel>
 #include <QShowEvent>
 
-Form1::Form1(std::function<void()> endProgram, QWidget *parent)
+ExitQuestion::ExitQuestion(std::function<void()> endProgram, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_endProgram(std::move(endProgram))
 {
+    setObjectName(QStringLiteral("Form1"));
     setWindowTitle(tr("Exit Vallorn Scheme Editor?"));
     setFixedSize(269, 84);
     look::setBackground(this, look::kBrownRed);
@@ -25,16 +26,16 @@ Form1::Form1(std::function<void()> endProgram, QWidget *parent)
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setGeometry(80, 48, 81, 17);
     look::makeCommand(label2, look::arial(look::kPx8_25, true));
-    connect(label2, &ClickLabel::clicked, this, &Form1::Label2_Click);
+    connect(label2, &ClickLabel::clicked, this, &ExitQuestion::Label2_Click);
 
     auto *label3 = new ClickLabel(tr("No"), this);
     label3->setObjectName(QStringLiteral("Label3"));
     label3->setGeometry(176, 48, 81, 17);
     look::makeCommand(label3, look::arial(look::kPx8_25, true));
-    connect(label3, &ClickLabel::clicked, this, &Form1::Label3_Click);
+    connect(label3, &ClickLabel::clicked, this, &ExitQuestion::Label3_Click);
 }
 
-void Form1::Label2_Click()
+void ExitQuestion::Label2_Click()
 {
     if (m_endProgram)
         m_endProgram();
@@ -42,14 +43,14 @@ void Form1::Label2_Click()
     done(QDialog::Accepted);
 }
 
-void Form1::Label3_Click()
+void ExitQuestion::Label3_Click()
 {
     // Esc and the window system's close both come through reject() too,
     // so every other way out means "No".
     reject();
 }
 
-void Form1::showEvent(QShowEvent *event)
+void ExitQuestion::showEvent(QShowEvent *event)
 {
     look::centreOnScreen(this);
     QDialog::showEvent(event);

@@ -7,10 +7,10 @@
 class QShowEvent;
 
 // The exit question. The main window keeps one and asks it again each time.
-class Form1 : public QDialog {
+class ExitQuestion : public QDialog {
     Q_OBJECT
 public:
-    explicit Form1(std::function<void()> endProgram, QWidget *parent = nullptr);
+    explicit ExitQuestion(std::function<void()> endProgram, QWidget *parent = nullptr);
 
 public slots:
     void Label2_Click();

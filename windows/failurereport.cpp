@@ -1,7 +1,7 @@
-#include "filereport.h"
+#include <windows/failurereport.h>
 
-#include "clicklabel.h"
-#include "look.h"
+#include <widgets/clicklabel.h>
+#include <windows/look.h>
 
 #include <QLabel>
 
@@ -20,7 +20,7 @@ constexpr int kBottomMargin = 12;
 constexpr int kLowestAnswerTop = 40;
 }
 
-FileReport::FileReport(const QString &caption, const QString &message, QWidget *parent)
+FailureReport::FailureReport(const QString &caption, const QString &message, QWidget *parent)
     : Report(parent)
 {
     setWindowTitle(caption);
