@@ -34,7 +34,7 @@ contents=$("$dpkg_deb" --contents "$deb" | awk '{ print $6 }')
 for path in ./usr/bin/vallorn-scheme-editor \
             ./usr/share/applications/vallorn-scheme-editor.desktop \
             ./usr/share/metainfo/org.example.vallorn.SchemeEditor.metainfo.xml \
-            ./usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/vallorn-scheme-editor.png; do
+            ./usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}{,@2}/apps/vallorn-scheme-editor.png; do
     grep -qx "$path" <<<"$contents" || fail "package lacks $path"
 done
 mode=$("$dpkg_deb" --contents "$deb" | awk '$6 == "./usr/bin/vallorn-scheme-editor" { print $1 }')

@@ -1652,8 +1652,12 @@ int main(int argc, char **argv)
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         if (!ok)
             break;
-        const QString dir = icons + QStringLiteral("/hicolor/%1x%1/apps").arg(size);
-        ok = ensureDir(dir) && savePng(drawIcon(size, IconStyle::Full), dir + QStringLiteral("/vallorn-scheme-editor.png"));
+        // Each size also at 2x, in the theme's folder for screens scaled by two.
+        for (int k : {1, 2}) {
+            const QString dir = icons + QStringLiteral("/hicolor/%1x%1%2/apps").arg(size).arg(k == 1 ? QString() : QStringLiteral("@2"));
+            ok = ok && ensureDir(dir)
+                && savePng(drawIcon(size, IconStyle::Full, k), dir + QStringLiteral("/vallorn-scheme-editor.png"));
+        }
     }
     return ok ? 0 : 1;
 }
