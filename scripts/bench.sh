@@ -29,3 +29,17 @@ HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache
 echo
 echo "== Medians"
 grep '_median' "$scratch/results"
+echo
+echo "== The save's two ways against the durable-replace floor (medians)"
+awk '
+    /_median/ { for (i = 2; i <= NF; i++) if ($i ~ /^[0-9.]+$/) { t[$1] = $i; break } }
+    END {
+        for (k in t) {
+            if (k ~ /^BM_DurableReplaceFloor\//) floor = t[k]
+            else if (k ~ /^BM_FilesSaveInPlace\//) inplace = t[k]
+            else if (k ~ /^BM_FilesSave\//) rename = t[k]
+        }
+        if (floor == "" || rename == "" || inplace == "") { print "missing figures"; exit 1 }
+        printf "rename path %.3f ms = %.2fx the floor (%.3f ms; the aim is at most 1.5x)\n", rename, rename / floor, floor
+        printf "in place    %.3f ms = %.2fx the floor\n", inplace, inplace / floor
+    }' "$scratch/results"

@@ -13,6 +13,7 @@ VALLORN_PACKAGES=(
     clang libclang-rt-14-dev
     libbenchmark-dev
     desktop-file-utils appstream dpkg-dev
+    acl attr e2fsprogs
 )
 
 vallorn_missing_packages() {

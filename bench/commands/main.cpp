@@ -134,6 +134,7 @@ struct Fixture {
     QString startupPath;
     QString busyPath;
     QString savePath;
+    QString inPlacePath;
     Bytes startupBytes;
     Bytes busyBytes;
     std::shared_ptr<PathDialog> dialog = std::make_shared<PathDialog>();
@@ -155,6 +156,13 @@ struct Fixture {
         writeFile(startupPath, startupBytes);
         writeFile(busyPath, busyBytes);
         writeFile(savePath, startupBytes);
+        // A second name makes every save of this file write in place.
+        inPlacePath = dir.filePath(QStringLiteral("linked.wsc"));
+        writeFile(inPlacePath, startupBytes);
+        if (::link(QFile::encodeName(inPlacePath).constData(),
+                   QFile::encodeName(dir.filePath(QStringLiteral("linked-too.wsc"))).constData())
+            != 0)
+            fail("cannot make a second link");
 
         qApp->installEventFilter(&answerer);
         Seams seams;
@@ -213,15 +221,28 @@ void BM_FilesLoad(benchmark::State &state)
     }
 }
 
-void BM_FilesSave(benchmark::State &state)
+void saveRepeatedly(benchmark::State &state, const QString &path, files::SaveMethod expected)
 {
     const scheme::Scheme s = busyScheme();
-    const QString path = g_fixture->savePath;
     for (auto _ : state) {
         const files::SaveResult r = files::save(path, s);
         if (!r.ok)
             fail("files::save failed: " + r.failure.reason.toStdString());
+        if (r.method != expected)
+            fail("files::save took the other way of saving");
     }
+}
+
+// One link, a folder that takes new names: replaced by rename.
+void BM_FilesSave(benchmark::State &state)
+{
+    saveRepeatedly(state, g_fixture->savePath, files::SaveMethod::Replaced);
+}
+
+// A second link: written in place, one positioned write and a sync.
+void BM_FilesSaveInPlace(benchmark::State &state)
+{
+    saveRepeatedly(state, g_fixture->inPlacePath, files::SaveMethod::InPlace);
 }
 
 // One load per repetition, alternating between the two files so that every
@@ -293,6 +314,12 @@ BENCHMARK(BM_FilesSave)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_DurableReplaceFloor)
+    ->Iterations(1)
+    ->Repetitions(kCommandRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FilesSaveInPlace)
     ->Iterations(1)
     ->Repetitions(kCommandRepetitions)
     ->ReportAggregatesOnly(true)

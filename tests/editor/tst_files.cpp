@@ -91,6 +91,7 @@ private slots:
     void save_keepsPermissions();
     void badSave_reportsAndLeavesOldFile_data();
     void badSave_reportsAndLeavesOldFile();
+    void failingWrite_leavesOldFileAndNoTemporary_data();
     void failingWrite_leavesOldFileAndNoTemporary();
     void location_followsTheCommands();
     void dialogs_getTitleFilterAndStoredFolder();
@@ -313,13 +314,25 @@ void tst_Files::badSave_reportsAndLeavesOldFile()
     QCOMPARE(h.settings->location(), path);
 }
 
+void tst_Files::failingWrite_leavesOldFileAndNoTemporary_data()
+{
+    QTest::addColumn<bool>("secondLink");
+    QTest::newRow("replaced by rename") << false;
+    QTest::newRow("written in place (second link)") << true;
+}
+
 // A write that stops part way (a file-size limit) leaves the old file as it
-// was and no temporary file behind.
+// was and no temporary file behind, on either way of saving.
 void tst_Files::failingWrite_leavesOldFileAndNoTemporary()
 {
+    QFETCH(bool, secondLink);
     const QString path = m_dir.filePath("limited.wsc");
     const Bytes old(50, 0x42);
     QVERIFY(writeFile(path, old));
+    const QString link = m_dir.filePath("limited-link");
+    QFile::remove(link);
+    if (secondLink)
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
 
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
@@ -336,7 +349,9 @@ void tst_Files::failingWrite_leavesOldFileAndNoTemporary()
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0); // the save said it failed
     QCOMPARE(readFile(path), old);
-    QCOMPARE(leftovers(m_dir.path(), {"limited.wsc"}).filter("limited"), QStringList());
+    QCOMPARE(leftovers(m_dir.path(), {"limited.wsc", "limited-link"}).filter("limited"), QStringList());
+    if (secondLink)
+        QCOMPARE(readFile(link), old);
 }
 
 void tst_Files::location_followsTheCommands()

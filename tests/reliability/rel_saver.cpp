@@ -10,6 +10,10 @@
 //       Takes away write access to the folder of <file>, then saves B over it.
 //       Exit 0: the save reported failure (reason on stdout). Exit 1: it
 //       claimed success. Exit 77: the mechanism is not available here.
+//   rel_saver as <uid> <gid> <file>
+//       Becomes that user, with that group as its only group, then saves B
+//       over <file>. Exit 0 with "replaced" or "in place" on stdout, or 3
+//       with the reason.
 
 #include "saverstate.h"
 #include "schemes.h"
@@ -20,7 +24,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <grp.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -97,6 +103,20 @@ int denied(const char *mechanism, const QString &file)
     finish(0, "%s", r.failure.reason.toLocal8Bit().constData());
 }
 
+int saveAs(const char *uid, const char *gid, const QString &file)
+{
+    const gid_t group = gid_t(std::strtoul(gid, nullptr, 10));
+    const uid_t user = uid_t(std::strtoul(uid, nullptr, 10));
+    // Groups first: once the uid is gone, so is the right to change them.
+    if (::setgroups(1, &group) != 0 || ::setresgid(group, group, group) != 0
+        || ::setresuid(user, user, user) != 0)
+        finish(2, "cannot become the other user: %s", std::strerror(errno));
+    const files::SaveResult r = files::save(file, reliability::variedScheme(reliability::kSaltB));
+    if (!r.ok)
+        finish(3, "%s", r.failure.reason.toLocal8Bit().constData());
+    finish(0, "%s", r.method == files::SaveMethod::InPlace ? "in place" : "replaced");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -105,6 +125,9 @@ int main(int argc, char **argv)
         return loop(QString::fromLocal8Bit(argv[2]), argv[3], std::strcmp(argv[4], "A") == 0);
     if (argc == 4 && std::strcmp(argv[1], "denied") == 0)
         return denied(argv[2], QString::fromLocal8Bit(argv[3]));
-    std::fprintf(stderr, "usage: rel_saver loop <file> <state> <A|B> | denied <userns|robind> <file>\n");
+    if (argc == 5 && std::strcmp(argv[1], "as") == 0)
+        return saveAs(argv[2], argv[3], QString::fromLocal8Bit(argv[4]));
+    std::fprintf(stderr, "usage: rel_saver loop <file> <state> <A|B> | denied <userns|robind> <file>"
+                         " | as <uid> <gid> <file>\n");
     return 2;
 }

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <random>
 #include <sys/mman.h>
 
@@ -46,11 +47,23 @@ QString firstDifference(const Bytes &got, const Bytes &want)
     return QStringLiteral("length %1 instead of %2").arg(got.size()).arg(want.size());
 }
 
-enum class OpenFile { None, Old, Temporary };
+enum class OpenFile { None, Old, Temporary, OldForWriting };
+
+bool openForWriting(pid_t pid, const QString &fd)
+{
+    QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
+    if (!info.open(QIODevice::ReadOnly))
+        return false;
+    for (QByteArray line = info.readLine(); !line.isEmpty(); line = info.readLine())
+        if (line.startsWith("flags:"))
+            return (line.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE) != O_RDONLY;
+    return false;
+}
 
 // What the saver has open in the folder, looked up just before the kill: the
-// old file (reading it), or a temporary (writing the new one). The saver runs
-// on while we look, so this is a close sample, not an exact one.
+// old file (reading it, or writing into it), or a temporary (writing the new
+// one). The saver runs on while we look, so this is a close sample, not an
+// exact one.
 OpenFile openFileIn(pid_t pid, const QString &folder, const QString &target)
 {
     const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
@@ -61,6 +74,8 @@ OpenFile openFileIn(pid_t pid, const QString &folder, const QString &target)
             continue;
         if (link != target)
             return OpenFile::Temporary;
+        if (openForWriting(pid, fd))
+            return OpenFile::OldForWriting;
         found = OpenFile::Old;
     }
     return found;
@@ -78,13 +93,23 @@ QStringList othersIn(const QString &folder, const QString &keep)
 class tst_CrashSave : public QObject {
     Q_OBJECT
 private slots:
+    void sigkillDuringSaves_leavesWholeOldOrWholeNew_data();
     void sigkillDuringSaves_leavesWholeOldOrWholeNew();
 };
+
+void tst_CrashSave::sigkillDuringSaves_leavesWholeOldOrWholeNew_data()
+{
+    QTest::addColumn<bool>("secondLink");
+    QTest::newRow("one link: replaced by rename") << false;
+    // A second name keeps the save from renaming: every save writes in place.
+    QTest::newRow("second link: written in place") << true;
+}
 
 // The saver alternates A and B over one file; whenever it dies, the file must be
 // all of one of them.
 void tst_CrashSave::sigkillDuringSaves_leavesWholeOldOrWholeNew()
 {
+    QFETCH(bool, secondLink);
     QTemporaryDir root;
     QVERIFY(root.isValid());
     QVERIFY(QDir(root.path()).mkdir("schemes"));
@@ -98,6 +123,9 @@ void tst_CrashSave::sigkillDuringSaves_leavesWholeOldOrWholeNew()
     const Bytes bytesA = reliability::laidOver(a, old), bytesB = reliability::laidOver(b, old);
     QVERIFY(bytesA != bytesB);
     QVERIFY(writeAll(file, bytesA));
+    const QString link = root.filePath("second name.wsc");
+    if (secondLink)
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
 
     QVERIFY(writeAll(statePath, Bytes(4096, 0)));
     QFile stateFile(statePath);
@@ -109,7 +137,7 @@ void tst_CrashSave::sigkillDuringSaves_leavesWholeOldOrWholeNew()
     std::mt19937 random(0x5c4e3e);
     std::uniform_int_distribution<int> delay(0, kMaxDelayMicroseconds);
     bool fileIsA = true;
-    int killedInSave = 0, killsLeavingFiles = 0, tempOpen = 0, oldOpen = 0, flips = 0;
+    int killedInSave = 0, killsLeavingFiles = 0, tempOpen = 0, oldOpen = 0, writingOpen = 0, flips = 0;
     quint64 saves = 0;
     QSet<QString> leftovers;
     QElapsedTimer timer;
@@ -135,6 +163,7 @@ void tst_CrashSave::sigkillDuringSaves_leavesWholeOldOrWholeNew()
         ::kill(pid, SIGKILL);
         tempOpen += open == OpenFile::Temporary ? 1 : 0;
         oldOpen += open == OpenFile::Old ? 1 : 0;
+        writingOpen += open == OpenFile::OldForWriting ? 1 : 0;
         const int status = reliability::waitFor(pid);
         QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
                  qPrintable(QStringLiteral("kill %1: the saver ended on its own, status %2").arg(kill).arg(status)));
@@ -167,13 +196,20 @@ void tst_CrashSave::sigkillDuringSaves_leavesWholeOldOrWholeNew()
 
     QStringList leftoverNames = leftovers.values();
     leftoverNames.sort();
-    qInfo("%d kills in %lld ms: %d inside a save (%d with the temporary open, %d reading the old file), "
-          "%d that left a new file behind, %llu saves completed, %d changes of the file seen; left in the folder: %s",
-          kKills, timer.elapsed(), killedInSave, tempOpen, oldOpen, killsLeavingFiles, saves, flips,
+    qInfo("%d kills in %lld ms: %d inside a save (%d with the temporary open, %d writing into the file, "
+          "%d reading the old file), %d that left a new file behind, %llu saves completed, %d changes of the "
+          "file seen; left in the folder: %s",
+          kKills, timer.elapsed(), killedInSave, tempOpen, writingOpen, oldOpen, killsLeavingFiles, saves, flips,
           leftoverNames.isEmpty() ? "nothing" : qPrintable(leftoverNames.join(", ")));
     // Unless kills land mid-save and the file really changes hands, this proves nothing.
     QVERIFY2(killedInSave >= kKills / 10, qPrintable(QString::number(killedInSave)));
     QVERIFY2(flips >= 10, qPrintable(QString::number(flips)));
+    // The kills must reach the write itself on the path under test.
+    QVERIFY2((secondLink ? writingOpen : tempOpen) >= 1, "no kill landed during the write");
+    if (secondLink) {
+        QCOMPARE(tempOpen, 0);
+        QCOMPARE(leftoverNames, QStringList());
+    }
 
     // Whatever the kills left behind, the next save goes through and lands whole.
     const scheme::Scheme &next = fileIsA ? b : a;
@@ -183,6 +219,9 @@ void tst_CrashSave::sigkillDuringSaves_leavesWholeOldOrWholeNew()
     QStringList after = othersIn(folder, "churn.wsc");
     after.sort();
     QCOMPARE(after, leftoverNames);
+    if (secondLink) {
+        QCOMPARE(readAll(link), readAll(file)); // never split
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_CrashSave)

@@ -37,8 +37,8 @@ class tst_SavePermissions : public QObject {
 private slots:
     void initTestCase() { look::installFontSubstitutions(); }
     void save_keepsModeAndOwner();
-    void saveIntoFolderWithoutWriteAccess_failsAndKeepsOldFile_data();
-    void saveIntoFolderWithoutWriteAccess_failsAndKeepsOldFile();
+    void saveWithoutWriteAccess_failsAndKeepsOldFile_data();
+    void saveWithoutWriteAccess_failsAndKeepsOldFile();
     void refusedWrite_reportSaysWhyInWholeSentences();
 };
 
@@ -68,19 +68,19 @@ void tst_SavePermissions::save_keepsModeAndOwner()
     QCOMPARE(QStringLiteral("%1:%2").arg(st.st_uid).arg(st.st_gid), QStringLiteral("1234:1234"));
 }
 
-void tst_SavePermissions::saveIntoFolderWithoutWriteAccess_failsAndKeepsOldFile_data()
+void tst_SavePermissions::saveWithoutWriteAccess_failsAndKeepsOldFile_data()
 {
     QTest::addColumn<QString>("mechanism");
     QTest::addColumn<QString>("reasonPart");
     // Without a uid map the kernel still sees uid 0, so a root-owned folder would
     // stay writable: the folder must belong to someone else.
-    QTest::newRow("user namespace, folder of uid 1234") << "userns" << "ermission denied";
-    QTest::newRow("read-only bind mount") << "robind" << "not writable";
+    QTest::newRow("user namespace, folder of uid 1234") << "userns" << "permission to write";
+    QTest::newRow("read-only bind mount") << "robind" << "read-only";
 }
 
 // The saver runs in a process of its own, because the namespace tricks cannot be
 // undone and must not touch this one.
-void tst_SavePermissions::saveIntoFolderWithoutWriteAccess_failsAndKeepsOldFile()
+void tst_SavePermissions::saveWithoutWriteAccess_failsAndKeepsOldFile()
 {
     QFETCH(QString, mechanism);
     QFETCH(QString, reasonPart);
@@ -97,7 +97,9 @@ void tst_SavePermissions::saveIntoFolderWithoutWriteAccess_failsAndKeepsOldFile(
     const Bytes old = reliability::laidOver(reliability::variedScheme(reliability::kSaltA),
                                             reliability::oldFilePattern());
     QVERIFY(writeFile(path, old));
-    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    // Read-only to its owner too: a file that takes writes is saved in place
+    // whatever its folder allows.
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
     const struct stat before = statOf(path);
 
     QByteArray output;

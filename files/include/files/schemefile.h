@@ -64,8 +64,11 @@ struct SaveResult {
 LoadResult load(const QString &path);
 
 // Lays the scheme over the file's old bytes and puts the result on disk so
-// that a killed save leaves the old or the new scheme. A symlink is followed;
-// the file keeps its mode and owner. On failure the old file is as it was.
+// that a killed save leaves the old or the new scheme, and the file stays what
+// it was: replaced by rename only when the new inode can take its single
+// link, owner, group, mode, extended attributes, ACLs and flags, otherwise
+// written in place (the head only, one positioned write, synced). A symlink is
+// followed. On failure the old file is as it was, unless the reason says so.
 SaveResult save(const QString &path, const scheme::Scheme &scheme);
 SaveResult save(const QString &path, const scheme::SchemeOptions &options,
                 const scheme::WeaponTable &weapons);
