@@ -8,48 +8,6 @@ readonly LOAD_TITLE='Files can be found in \User\Schemes Directory'
 readonly SAVE_TITLE='Place files in \User\Schemes Directory'
 readonly SAVED_TITLE="File Save"
 
-# SCHEME holds a scheme as hex bytes; index N is file position N (index 0 is unused).
-SCHEME=()
-scheme_add() {
-    local count=$1 i
-    shift
-    for ((i = 0; i < count; i++)); do
-        SCHEME+=("$@")
-    done
-}
-
-startup_scheme() {
-    SCHEME=(unused)
-    scheme_add 1 53 43 48 4D 01
-    scheme_add 8 00
-    scheme_add 1 02
-    scheme_add 8 00
-    scheme_add 1 01 00 00 00 01 00 01 01
-    scheme_add 11 00
-    scheme_add 45 00 01 00 00
-    scheme_add 1 00 00 00 53 43 48 4D 00
-    ((${#SCHEME[@]} == 230)) || e2e_fail "the start-up scheme has $((${#SCHEME[@]} - 1)) bytes, not 229"
-}
-
-write_scheme() {
-    local format="" byte
-    for byte in "${SCHEME[@]:1}"; do
-        format+="\\x$byte"
-    done
-    # shellcheck disable=SC2059 # the format is nothing but byte escapes
-    printf "$format" >"$1"
-}
-
-expect_same_bytes() {
-    local got=$1 expected=$2
-    [[ -f $got ]] || e2e_fail "$got was not written"
-    if ! cmp -s "$got" "$expected"; then
-        echo "--- differing bytes (position, octal got, octal expected):" >&2
-        cmp -l "$got" "$expected" 2>&1 | head -n 40 >&2 || true
-        e2e_fail "$got differs from $expected"
-    fi
-}
-
 wait_saved_report() {
     e2e_wait_window "$SAVED_TITLE"
     e2e_expect_size "$E2E_FOUND" 207 69 "the \"$SAVED_TITLE\" window"

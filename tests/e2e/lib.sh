@@ -286,3 +286,50 @@ e2e_location_is() {
 e2e_expect_location() {
     e2e_until "$E2E_WAIT" "Location=$1 in VallornEditor.conf" e2e_location_is "$1"
 }
+
+# SCHEME holds a scheme as hex bytes; index N is file position N (index 0 is unused).
+SCHEME=()
+scheme_add() {
+    local count=$1 i
+    shift
+    for ((i = 0; i < count; i++)); do
+        SCHEME+=("$@")
+    done
+}
+
+startup_scheme() {
+    SCHEME=(unused)
+    scheme_add 1 53 43 48 4D 01
+    scheme_add 8 00
+    scheme_add 1 02
+    scheme_add 8 00
+    scheme_add 1 01 00 00 00 01 00 01 01
+    scheme_add 11 00
+    scheme_add 45 00 01 00 00
+    scheme_add 1 00 00 00 53 43 48 4D 00
+    ((${#SCHEME[@]} == 230)) || e2e_fail "the start-up scheme has $((${#SCHEME[@]} - 1)) bytes, not 229"
+}
+
+write_scheme() {
+    local format="" byte
+    for byte in "${SCHEME[@]:1}"; do
+        format+="\\x$byte"
+    done
+    # shellcheck disable=SC2059 # the format is nothing but byte escapes
+    printf "$format" >"$1"
+}
+
+expect_same_bytes() {
+    local got=$1 expected=$2
+    [[ -f $got ]] || e2e_fail "$got was not written"
+    if ! cmp -s "$got" "$expected"; then
+        echo "--- differing bytes (position, octal got, octal expected):" >&2
+        cmp -l "$got" "$expected" 2>&1 | head -n 40 >&2 || true
+        e2e_fail "$got differs from $expected"
+    fi
+}
+
+# True when window $1 names a window it is transient for (WM_TRANSIENT_FOR).
+e2e_is_transient() {
+    xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id #'
+}

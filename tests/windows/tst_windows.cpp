@@ -34,6 +34,13 @@ QLabel *label(QWidget *window, const QString &name)
     return window->findChild<QLabel *>(name, Qt::FindDirectChildrenOnly);
 }
 
+// A Wayland client can neither place its windows nor take the focus: both are
+// the compositor's to decide.
+bool onWayland()
+{
+    return QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
 int visibleWindowsNamed(const QString &name)
 {
     int count = 0;
@@ -154,17 +161,20 @@ void TstWindows::windowFrame_data()
     QTest::addColumn<QSize>("clientSize");
     QTest::addColumn<QColor>("background");
     QTest::addColumn<bool>("closeButton");
+    QTest::addColumn<Qt::WindowType>("type");
 
+    // The modal windows are tool windows over the editor; the picture windows
+    // stand alone, so they are plain windows (a tool window is always owned).
     QTest::newRow("ExitQuestion") << "ExitQuestion" << "Exit Vallorn Scheme Editor?" << QSize(269, 84)
-                           << look::kBrownRed << false;
+                           << look::kBrownRed << false << Qt::Tool;
     QTest::newRow("SaveReport") << "SaveReport" << "File Save" << QSize(207, 69) << look::kBrownRed
-                           << false;
+                           << false << Qt::Tool;
     QTest::newRow("FailureReport") << "FailureReport" << "File Load" << QSize(380, 69)
-                                << look::kBrownRed << false;
+                                << look::kBrownRed << false << Qt::Tool;
     QTest::newRow("SecretArea") << "SecretArea" << "Wayhey! You've found Mr Dandles Sick Secret Area!"
-                           << QSize(406, 495) << look::kBrownRed << true;
+                           << QSize(406, 495) << look::kBrownRed << true << Qt::Window;
     QTest::newRow("WobblyGnat") << "WobblyGnat" << "Quen - Quite a wobbly gnat." << QSize(173, 420)
-                           << look::kWhite << true;
+                           << look::kWhite << true << Qt::Window;
 }
 
 void TstWindows::windowFrame()
@@ -174,6 +184,7 @@ void TstWindows::windowFrame()
     QFETCH(QSize, clientSize);
     QFETCH(QColor, background);
     QFETCH(bool, closeButton);
+    QFETCH(Qt::WindowType, type);
 
     auto w = makeWindow(window);
     QCOMPARE(w->windowTitle(), caption);
@@ -184,7 +195,7 @@ void TstWindows::windowFrame()
     QCOMPARE(w->palette().color(QPalette::Window), background);
 
     const Qt::WindowFlags flags = w->windowFlags();
-    QCOMPARE(w->windowType(), Qt::Tool);
+    QCOMPARE(w->windowType(), type);
     QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
     QVERIFY(flags.testFlag(Qt::WindowTitleHint));
     QCOMPARE(flags.testFlag(Qt::WindowCloseButtonHint), closeButton);
@@ -302,6 +313,8 @@ void TstWindows::dialogsCentreOnScreen_data()
 void TstWindows::dialogsCentreOnScreen()
 {
     QFETCH(QString, window);
+    if (onWayland())
+        QSKIP("on Wayland the compositor places every window");
 
     // A main window tucked in a corner: QDialog on its own would sit over it.
     QWidget mainWindow;
@@ -465,6 +478,8 @@ void TstWindows::pictureWindowComesToFront_data()
 void TstWindows::pictureWindowComesToFront()
 {
     QFETCH(QString, window);
+    if (onWayland())
+        QSKIP("on Wayland a client cannot take the focus from another window");
 
     auto w = makeWindow(window);
     showOrRaise(w.get());
