@@ -57,6 +57,15 @@ frmMain::frmMain(const Seams &seams, QWidget *parent)
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(bakedpictures::windowIcon16.image()));
     icon.addPixmap(QPixmap::fromImage(bakedpictures::windowIcon32.image()));
+    // The 2x images only where they are used: the icon hands every image it
+    // holds to the window system.
+    if (devicePixelRatioF() > 1) {
+        for (const BakedPicture *twice : {&bakedpictures::windowIcon16x2, &bakedpictures::windowIcon32x2}) {
+            QPixmap pixmap = QPixmap::fromImage(twice->image());
+            pixmap.setDevicePixelRatio(2);
+            icon.addPixmap(pixmap);
+        }
+    }
     setWindowIcon(icon);
     setFixedSize(kClientWidth, kClientHeight);
 
@@ -82,10 +91,11 @@ frmMain::~frmMain()
 
 void frmMain::createControls()
 {
-    // The background, baked at the size of its box, is drawn without a copy.
+    // The background, baked at the size of its box, is drawn without a copy;
+    // its 2x pixels are read only on a screen that asks for them.
     Image1 = new PictureBox(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPicture(bakedpictures::background.image());
+    Image1->setPicture(bakedpictures::background.image(), bakedpictures::background2x.image());
 
     lblModifyGame = makeMenuLabel(this, "lblModifyGame", "Modify Game Options");
     lblModifyWeapons = makeMenuLabel(this, "lblModifyWeapons", "Modify Weapon Settings");

@@ -57,13 +57,19 @@ void frmMain::reportFailure(const QString &caption, const QString &path, const Q
     report.exec();
 }
 
+// An open picture window is brought forward; a closed one is loaded anew, so
+// that the window system places it as a new window, not where it was.
 void frmMain::showPictureWindow(int which)
 {
     if (which == 6) {
+        if (m_secretArea && m_secretArea->isHidden())
+            delete m_secretArea;
         if (!m_secretArea)
             m_secretArea = PictureWindow::secretArea();
         m_secretArea->showOrRaise();
     } else {
+        if (m_wobblyGnat && m_wobblyGnat->isHidden())
+            delete m_wobblyGnat;
         if (!m_wobblyGnat)
             m_wobblyGnat = PictureWindow::wobblyGnat();
         m_wobblyGnat->showOrRaise();

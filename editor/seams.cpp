@@ -28,10 +28,11 @@ std::optional<QString> QtFileDialog::choosePath(const FileDialogSetup &setup)
     QFileDialog dialog(nullptr, setup.title);
     dialog.setNameFilter(setup.filter);
     // Open accepts any typed name; save never asks before replacing a file.
+    // The accept button keeps the dialog's own label: one set here reaches a
+    // native dialog as it stands, and GTK shows the '&' of "&Open" as a letter.
     if (setup.mode == FileDialogSetup::Mode::Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setLabelText(QFileDialog::Accept, QFileDialog::tr("&Open"));
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

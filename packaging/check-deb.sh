@@ -37,7 +37,7 @@ for path in ./usr/bin/vallorn-scheme-editor ./usr/bin/vallorn-scheme \
             ./usr/share/mime/packages/vallorn-scheme-editor.xml \
             ./usr/share/doc/vallorn-scheme-editor/{copyright,changelog.gz} \
             ./usr/share/man/man1/{vallorn-scheme-editor,vallorn-scheme}.1.gz \
-            ./usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/vallorn-scheme-editor.png; do
+            ./usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}{,@2}/apps/vallorn-scheme-editor.png; do
     grep -qx "$path" <<<"$contents" || fail "package lacks $path"
 done
 for program in vallorn-scheme-editor vallorn-scheme; do

@@ -31,17 +31,22 @@ icon=$(entry Icon)
 
 # Big-endian 32-bit integer at a byte offset.
 be32() { od -An -tu1 -j "$2" -N4 "$1" | awk '{ print (($1 * 256 + $2) * 256 + $3) * 256 + $4 }'; }
+# Each size at 1x and, in the "@2" folder, drawn at twice as many pixels.
 for size in "${sizes[@]}"; do
-    png="$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png"
-    if [ ! -f "$png" ]; then
-        fail "no icon $png"
-        continue
-    fi
-    [ "$(od -An -tx1 -N8 "$png" | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "$png is not a PNG"
-    w=$(be32 "$png" 16) h=$(be32 "$png" 20)
-    if [ "$w" != "$size" ] || [ "$h" != "$size" ]; then
-        fail "$png is ${w}x${h}, expected ${size}x${size}"
-    fi
+    for scale in 1 2; do
+        dir=${size}x${size}
+        ((scale == 1)) || dir+="@$scale"
+        png="$prefix/share/icons/hicolor/$dir/apps/$icon.png"
+        if [ ! -f "$png" ]; then
+            fail "no icon $png"
+            continue
+        fi
+        [ "$(od -An -tx1 -N8 "$png" | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "$png is not a PNG"
+        w=$(be32 "$png" 16) h=$(be32 "$png" 20) px=$((size * scale))
+        if [ "$w" != "$px" ] || [ "$h" != "$px" ]; then
+            fail "$png is ${w}x${h}, expected ${px}x${px}"
+        fi
+    done
 done
 
 shopt -s nullglob
@@ -75,6 +80,8 @@ expected=$( {
     for size in "${sizes[@]}"; do
         echo "share/icons/hicolor/${size}x${size}/apps/vallorn-scheme-editor.png"
         echo "share/icons/hicolor/${size}x${size}/mimetypes/application-x-vallorn-scheme.png"
+        echo "share/icons/hicolor/${size}x${size}@2/apps/vallorn-scheme-editor.png"
+        echo "share/icons/hicolor/${size}x${size}@2/mimetypes/application-x-vallorn-scheme.png"
     done
 } | sort)
 actual=$(cd "$prefix" && find . -type f -o -type l | sed 's:^\./::' | sort)

@@ -7,6 +7,7 @@ VALLORN_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libfontconfig-dev
     fonts-liberation
+    qt6-wayland
 )
 # The fuzzers' compiler and runtime; fuzz.sh appends these.
 VALLORN_FUZZ_PACKAGES=(
@@ -15,8 +16,9 @@ VALLORN_FUZZ_PACKAGES=(
 # What the test run adds: the test frameworks, the headless display and its
 # drivers, the accessibility bus and a reader of it, the fuzzers, the packaging
 # checks (MIME lookup and the git textconv recipe included), and the tools that
-# set ACLs, extended attributes and file flags for the save tests. test.sh
-# appends these.
+# set ACLs, extended attributes and file flags for the save tests, a headless
+# compositor for the Wayland runs and the GTK platform theme for the native
+# dialog. test.sh appends these.
 VALLORN_TEST_PACKAGES=(
     googletest libgtest-dev
     xvfb xdotool x11-utils xauth libx11-dev
@@ -24,6 +26,7 @@ VALLORN_TEST_PACKAGES=(
     "${VALLORN_FUZZ_PACKAGES[@]}"
     desktop-file-utils appstream dpkg-dev lintian shared-mime-info libglib2.0-bin git
     acl attr e2fsprogs
+    weston qt6-gtk-platformtheme
 )
 # The benchmarks' library and their private X server; bench.sh appends these.
 VALLORN_BENCH_PACKAGES=(

@@ -16,13 +16,15 @@ ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 60
 failed=()
 
 # Sanitizer build of the whole suite, leak checks included. Left out: the
-# end-to-end tests, which drive the real binary under Xvfb, and the packaging
-# checks, which look at metadata and at a package nobody ships with ASan in it.
+# end-to-end tests, which drive the real binary under Xvfb, the Wayland runs,
+# which repeat suites that run here offscreen but load the compositor's client
+# libraries, and the packaging checks, which look at metadata and at a package
+# nobody ships with ASan in it.
 asan="$VALLORN_ROOT/build/asan"
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 if ! { vallorn_build "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALLORN_BUILD_TESTS=ON -DVALLORN_SANITIZE=ON &&
-    ctest --test-dir "$asan" --output-on-failure --parallel "$(nproc)" --timeout 900 -LE 'e2e|packaging'; }; then
+    ctest --test-dir "$asan" --output-on-failure --parallel "$(nproc)" --timeout 900 -LE 'e2e|packaging|wayland'; }; then
     failed+=("sanitizer tests")
 fi
 unset ASAN_OPTIONS UBSAN_OPTIONS

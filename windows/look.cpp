@@ -82,13 +82,26 @@ void makeMessage(QLabel *label, const QFont &font)
     setTextColour(label, kWhite);
 }
 
-QLabel *makePicture(QWidget *parent, const QRect &box, const QString &picture)
+QPixmap picture(const QWidget *window, const QString &path)
+{
+    if (window->devicePixelRatioF() > 1) {
+        const int dot = path.lastIndexOf(QLatin1Char('.'));
+        QPixmap twice(path.left(dot) + QStringLiteral("@2x") + path.mid(dot));
+        if (!twice.isNull()) {
+            twice.setDevicePixelRatio(2);
+            return twice;
+        }
+    }
+    return QPixmap(path);
+}
+
+QLabel *makePicture(QWidget *parent, const QRect &box, const QString &path)
 {
     auto *image = new QLabel(parent);
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(box);
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    image->setPixmap(QPixmap(picture));
+    image->setPixmap(picture(parent, path));
     return image;
 }
 

@@ -5,6 +5,7 @@
 
 class QWidget;
 class QLabel;
+class QPixmap;
 class QRect;
 class QString;
 
@@ -37,6 +38,9 @@ void centreOnScreen(QWidget *window);
 void makeCommand(QLabel *label, const QFont &font);
 // White left-aligned text, no frame, transparent background.
 void makeMessage(QLabel *label, const QFont &font);
+// A picture from the resources for `window`'s screen: on a device pixel ratio
+// above 1 the file's "@2x" twin (drawn at twice the size), when there is one.
+QPixmap picture(const QWidget *window, const QString &path);
 // The picture control Image1 of a small window: the picture at its own size at
 // the top left of its box. Made before the labels, so that it stays beneath them.
 QLabel *makePicture(QWidget *parent, const QRect &box, const QString &picture);

@@ -8,7 +8,10 @@
 PictureWindow::PictureWindow(const QString &name, const QString &caption,
                              const QSize &clientSize, const QColor &background,
                              const QRect &pictureBox, const QString &picture)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    // A plain top-level window, not a tool window: X11 marks every tool window
+    // transient for the program, and window managers then keep it above the
+    // editor and minimise it with it. These windows stand on their own.
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                            | Qt::WindowCloseButtonHint)
 {
     setObjectName(name);
@@ -20,7 +23,7 @@ PictureWindow::PictureWindow(const QString &name, const QString &caption,
     image1->setObjectName(QStringLiteral("Image1"));
     image1->setGeometry(pictureBox);
     image1->setScaledContents(true);
-    image1->setPixmap(QPixmap(picture));
+    image1->setPixmap(look::picture(this, picture));
 }
 
 void PictureWindow::showOrRaise()

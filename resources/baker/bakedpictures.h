@@ -24,4 +24,8 @@ extern const BakedPicture background;
 // The 16 and 32 pixel images of vallorn.ico.
 extern const BakedPicture windowIcon16;
 extern const BakedPicture windowIcon32;
+// The same three at twice the size, for screens of a device pixel ratio above 1.
+extern const BakedPicture background2x;
+extern const BakedPicture windowIcon16x2;
+extern const BakedPicture windowIcon32x2;
 } // namespace bakedpictures

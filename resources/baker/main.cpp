@@ -79,32 +79,43 @@ QImage bake(const Request &request, QString *error)
     const QImage scaled = image.size() == request.size
         ? image
         : image.scaled(request.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    // An opaque picture needs no fourth byte per pixel.
+    // The window's own pixel format, so that painting is a plain copy: a
+    // picture in any other format is converted again at every repaint.
     return scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                            : QImage::Format_RGB888);
+                                                            : QImage::Format_RGB32);
 }
 
 const char *formatName(QImage::Format format)
 {
     switch (format) {
-    case QImage::Format_RGB888: return "QImage::Format_RGB888";
+    case QImage::Format_RGB32: return "QImage::Format_RGB32";
     case QImage::Format_ARGB32_Premultiplied: return "QImage::Format_ARGB32_Premultiplied";
     default: return "QImage::Format_Invalid"; // bake() makes only the two above
     }
 }
 
-// Lines padded to four bytes and the array aligned, as QImage needs.
+// Lines padded to four bytes and the array aligned, as QImage needs. The
+// bytes are one string literal, a line per row: the compiler reads that many
+// times faster than a list of numbers, which matters for the 2x pictures.
 void write(QTextStream &out, const QString &symbol, const QImage &image)
 {
     const int bytesPerLine = (image.width() * image.depth() / 8 + 3) / 4 * 4;
-    out << "\nnamespace {\nalignas(16) const unsigned char " << symbol << "Data[] = {\n";
+    static const char hex[] = "0123456789abcdef";
+    out << "\nnamespace {\nalignas(16) const unsigned char " << symbol << "Data[] =\n";
+    QByteArray line;
     for (int y = 0; y < image.height(); ++y) {
-        const uchar *line = image.constScanLine(y);
-        for (int at = 0; at < bytesPerLine; ++at)
-            out << int(line[at]) << ',';
-        out << '\n';
+        const uchar *pixels = image.constScanLine(y);
+        line = "\"";
+        for (int at = 0; at < bytesPerLine; ++at) {
+            const uchar byte = at < image.bytesPerLine() ? pixels[at] : 0;
+            line += "\\x";
+            line += hex[byte >> 4];
+            line += hex[byte & 15];
+        }
+        line += "\"\n";
+        out << line;
     }
-    out << "};\n}\nconst BakedPicture " << symbol << " = {" << image.width() << ", " << image.height()
+    out << ";\n}\nconst BakedPicture " << symbol << " = {" << image.width() << ", " << image.height()
         << ", " << bytesPerLine << ", " << formatName(image.format()) << ", " << symbol << "Data};\n";
 }
 

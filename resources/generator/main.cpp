@@ -2,6 +2,11 @@
 // code so it can be redrawn at will; everything random comes from fixed seeds,
 // so two runs on the same machine write the same bytes.
 //
+// What the windows show is drawn twice: at its own size and at twice that
+// ("@2x" files) for high-density screens. Both come from the same code and
+// seeds: drawing works in the 1x picture's coordinates on a painter scaled by
+// k, and the passes over pixels look at them in those coordinates too.
+//
 // Usage: vallorn_picture_generator <resources folder>
 
 #include <QByteArray>
@@ -129,9 +134,9 @@ QPen outlinePen(const QColor &c, double width)
     return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-QImage canvas(int w, int h, const QColor &fill)
+QImage canvas(int w, int h, const QColor &fill, int k = 1)
 {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage img(w * k, h * k, QImage::Format_ARGB32_Premultiplied);
     img.fill(fill);
     return img;
 }
@@ -183,12 +188,13 @@ QImage boxBlur(const QImage &src, int radius, int passes)
 }
 
 // Faint per-pixel grain so the "photographs" do not look like flat vector art.
-void addGrain(QImage &img, double strength, std::uint32_t seed)
+// One grain per 1x pixel, so that the 2x picture shrinks back to the 1x one.
+void addGrain(QImage &img, double strength, std::uint32_t seed, int k = 1)
 {
     for (int y = 0; y < img.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
-            const double n = (lattice(x, y, seed) - 0.5) * 2.0 * strength;
+            const double n = (lattice(x / k, y / k, seed) - 0.5) * 2.0 * strength;
             const QRgb c = row[x];
             row[x] = qRgba(clampByte(qRed(c) + n), clampByte(qGreen(c) + n), clampByte(qBlue(c) + n), qAlpha(c));
         }
@@ -578,7 +584,7 @@ void drawBackgroundScene(QPainter &p)
 // Recolours the natural-coloured scene into the faded reddish look: a
 // brightness ramp from maroon to pale rose, with a little of the original hue
 // left so shapes stay readable.
-void gradeReddish(QImage &img)
+void gradeReddish(QImage &img, int k)
 {
     struct Stop
     {
@@ -606,7 +612,7 @@ void gradeReddish(QImage &img)
             rampAt(luma(qRed(c), qGreen(c), qBlue(c)), tone);
             const double keep = 0.18, fade = 0.12;
             // A faint paper grain, so the large flat areas do not look empty.
-            const double paper = 1.0 + 0.06 * (fbm2(x / 9.0, y / 9.0, 515, 3) - 0.5);
+            const double paper = 1.0 + 0.06 * (fbm2(x / (9.0 * k), y / (9.0 * k), 515, 3) - 0.5);
             const double r = ((tone[0] * (1 - keep) + qRed(c) * keep) * (1 - fade) + 120 * fade) * paper;
             const double g = ((tone[1] * (1 - keep) + qGreen(c) * keep) * (1 - fade) + 45 * fade) * paper;
             const double b = ((tone[2] * (1 - keep) + qBlue(c) * keep) * (1 - fade) + 40 * fade) * paper;
@@ -627,15 +633,16 @@ double rectWeight(const QRectF &r, double x, double y, double feather)
 // Flattens the areas under the window's white text: local contrast is mostly
 // taken out and anything bright is pulled down, fading in over a wide margin
 // so the areas do not show up as boxes.
-void calmQuietAreas(QImage &img)
+void calmQuietAreas(QImage &img, int k)
 {
-    const QImage soft = boxBlur(img, 12, 3);
+    const QImage soft = boxBlur(img, 12 * k, 3);
     const double feather = 26.0, ceiling = 100.0, keepDetail = 0.3;
     for (int y = 0; y < img.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
         const auto *srow = reinterpret_cast<const QRgb *>(soft.constScanLine(y));
         for (int x = 0; x < img.width(); ++x) {
-            const double m = std::max(rectWeight(kMenuColumn, x, y, feather), rectWeight(kPanelArea, x, y, feather));
+            const double lx = double(x) / k, ly = double(y) / k;
+            const double m = std::max(rectWeight(kMenuColumn, lx, ly, feather), rectWeight(kPanelArea, lx, ly, feather));
             if (m <= 0.0)
                 continue;
             const QRgb c = row[x], s = srow[x];
@@ -714,16 +721,20 @@ void drawTitle(QPainter &p)
 // A soft dark patch that keeps small light text readable whatever lies beneath.
 void drawShade(QPainter &p, const QRectF &r, int alpha)
 {
-    QImage patch(int(std::ceil(r.width())) + 24, int(std::ceil(r.height())) + 24, QImage::Format_ARGB32_Premultiplied);
+    // Made at the resolution of the picture being drawn on.
+    const int k = int(std::lround(p.worldTransform().m11()));
+    const QSize logical(int(std::ceil(r.width())) + 24, int(std::ceil(r.height())) + 24);
+    QImage patch(logical * k, QImage::Format_ARGB32_Premultiplied);
     patch.fill(Qt::transparent);
     {
         QPainter pp(&patch);
+        pp.scale(k, k);
         pp.setRenderHint(QPainter::Antialiasing);
         pp.setPen(Qt::NoPen);
         pp.setBrush(QColor(30, 5, 5, alpha));
         pp.drawRoundedRect(QRectF(12, 12, r.width(), r.height()), 6, 6);
     }
-    p.drawImage(QPointF(r.left() - 12, r.top() - 12), boxBlur(patch, 3, 2));
+    p.drawImage(QRectF(QPointF(r.left() - 12, r.top() - 12), QSizeF(logical)), boxBlur(patch, 3 * k, 2));
 }
 
 void drawLinkText(QPainter &p, const QRectF &box, const QFont &font, const QString &text, Qt::Alignment align,
@@ -784,19 +795,21 @@ void drawHomePage(QPainter &p)
     drawLinkText(p, kHomePageBox, font, text, Qt::AlignCenter, QColor(255, 232, 160));
 }
 
-QImage drawBackground()
+QImage drawBackground(int k)
 {
-    QImage img = canvas(kBackgroundW, kBackgroundH, Qt::black);
+    QImage img = canvas(kBackgroundW, kBackgroundH, Qt::black, k);
     {
         QPainter p(&img);
+        p.scale(k, k);
         p.setRenderHint(QPainter::Antialiasing);
         drawBackgroundScene(p);
     }
     img = img.convertToFormat(QImage::Format_RGB32);
-    gradeReddish(img);
-    calmQuietAreas(img);
+    gradeReddish(img, k);
+    calmQuietAreas(img, k);
     {
         QPainter p(&img);
+        p.scale(k, k);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         drawTitle(p);
@@ -821,11 +834,12 @@ void fillDialogBackdrop(QPainter &p, const QRectF &r, const QColor &glow)
     p.fillRect(r, g);
 }
 
-QImage drawFigureAtComputer()
+QImage drawFigureAtComputer(int k)
 {
     const int s = 68;
-    QImage img = canvas(s, s, kDialogBrown);
+    QImage img = canvas(s, s, kDialogBrown, k);
     QPainter p(&img);
+    p.scale(k, k);
     p.setRenderHint(QPainter::Antialiasing);
     fillDialogBackdrop(p, QRectF(0, 0, s, s), QColor(170, 100, 90));
 
@@ -865,11 +879,12 @@ QImage drawFigureAtComputer()
     return img;
 }
 
-QImage drawBulb()
+QImage drawBulb(int k)
 {
     const int w = 34, h = 49;
-    QImage img = canvas(w, h, kDialogBrown);
+    QImage img = canvas(w, h, kDialogBrown, k);
     QPainter p(&img);
+    p.scale(k, k);
     p.setRenderHint(QPainter::Antialiasing);
     fillDialogBackdrop(p, QRectF(0, 0, w, 36), QColor(255, 220, 120, 150));
 
@@ -924,11 +939,12 @@ QImage drawBulb()
 
 // The failure report's picture: a warning sign, the same size as the bulb so
 // that the two reports share a layout, but red and yellow where the bulb glows.
-QImage drawWarningSign()
+QImage drawWarningSign(int k)
 {
     const int w = 34, h = 49;
-    QImage img = canvas(w, h, kDialogBrown);
+    QImage img = canvas(w, h, kDialogBrown, k);
     QPainter p(&img);
+    p.scale(k, k);
     p.setRenderHint(QPainter::Antialiasing);
     fillDialogBackdrop(p, QRectF(0, 4, w, 40), QColor(235, 120, 60, 140));
 
@@ -1000,11 +1016,12 @@ void fillBelow(QPainter &p, int w, int h, const std::function<double(double)> &t
     p.drawPath(path);
 }
 
-QImage drawLandscape()
+QImage drawLandscape(int k)
 {
     const int w = 445, h = 617;
-    QImage img = canvas(w, h, Qt::black);
+    QImage img = canvas(w, h, Qt::black, k);
     QPainter p(&img);
+    p.scale(k, k);
     p.setRenderHint(QPainter::Antialiasing);
 
     QLinearGradient sky(0, 0, 0, 380);
@@ -1126,7 +1143,7 @@ QImage drawLandscape()
     p.end();
 
     addVignette(img, 0.35);
-    addGrain(img, 5.0, 8080);
+    addGrain(img, 5.0, 8080, k);
     return img;
 }
 
@@ -1374,11 +1391,12 @@ enum class IconStyle
     Full,    // gradients and soft edges, for the PNGs
 };
 
-QImage drawIcon(int s, IconStyle style)
+QImage drawIcon(int s, IconStyle style, int k = 1)
 {
-    QImage img(s, s, QImage::Format_ARGB32_Premultiplied);
+    QImage img(s * k, s * k, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
+    p.scale(k, k);
     const bool vga = style == IconStyle::Vga16;
     p.setRenderHint(QPainter::Antialiasing, !vga);
 
@@ -1487,6 +1505,19 @@ int nearestIndex(QRgb c, const std::vector<QRgb> &pal)
         }
     }
     return best;
+}
+
+// The icon as its palette image looks: see-through below half alpha, every
+// other pixel the nearest palette colour.
+QImage onPalette(const QImage &argb, const std::vector<QRgb> &pal)
+{
+    QImage out = argb.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            row[x] = qAlpha(row[x]) < 128 ? qRgba(0, 0, 0, 0) : (pal[std::size_t(nearestIndex(row[x], pal))] | 0xff000000U);
+    }
+    return out;
 }
 
 void putU16(QByteArray &out, std::uint16_t v)
@@ -1647,11 +1678,15 @@ int main(int argc, char **argv)
     const QString icons = root + QStringLiteral("/icons");
 
     bool ok = ensureDir(pictures) && ensureDir(icons);
-    ok = ok && saveJpeg(drawBackground(), pictures + QStringLiteral("/background.jpg"));
-    ok = ok && saveJpeg(drawFigureAtComputer(), pictures + QStringLiteral("/form1_figure.jpg"));
-    ok = ok && saveJpeg(drawBulb(), pictures + QStringLiteral("/form5_bulb.jpg"));
-    ok = ok && saveJpeg(drawWarningSign(), pictures + QStringLiteral("/failure_warning.jpg"));
-    ok = ok && saveJpeg(drawLandscape(), pictures + QStringLiteral("/form6_photo.jpg"));
+    // The gnat photograph is over four times the size of its box already.
+    for (int k : {1, 2}) {
+        const QString suffix = k == 1 ? QStringLiteral(".jpg") : QStringLiteral("@2x.jpg");
+        ok = ok && saveJpeg(drawBackground(k), pictures + QStringLiteral("/background") + suffix);
+        ok = ok && saveJpeg(drawFigureAtComputer(k), pictures + QStringLiteral("/form1_figure") + suffix);
+        ok = ok && saveJpeg(drawBulb(k), pictures + QStringLiteral("/form5_bulb") + suffix);
+        ok = ok && saveJpeg(drawWarningSign(k), pictures + QStringLiteral("/failure_warning") + suffix);
+        ok = ok && saveJpeg(drawLandscape(k), pictures + QStringLiteral("/form6_photo") + suffix);
+    }
     ok = ok && saveJpeg(drawGnatPhoto(), pictures + QStringLiteral("/form7_photo.jpg"));
 
     if (ok) {
@@ -1663,13 +1698,22 @@ int main(int argc, char **argv)
             encodeIcoImage(drawIcon(16, IconStyle::Cube256), 8, pal256),
         };
         ok = saveBytes(buildIco(images), icons + QStringLiteral("/vallorn.ico"));
+        // The window icon's two sizes at 2x, as the icon file's 256-colour images look.
+        for (int size : {16, 32}) {
+            ok = ok && savePng(onPalette(drawIcon(size, IconStyle::Cube256, 2), pal256),
+                               icons + QStringLiteral("/window%1@2x.png").arg(size));
+        }
     }
 
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         if (!ok)
             break;
-        const QString dir = icons + QStringLiteral("/hicolor/%1x%1/apps").arg(size);
-        ok = ensureDir(dir) && savePng(drawIcon(size, IconStyle::Full), dir + QStringLiteral("/vallorn-scheme-editor.png"));
+        // Each size also at 2x, in the theme's folder for screens scaled by two.
+        for (int k : {1, 2}) {
+            const QString dir = icons + QStringLiteral("/hicolor/%1x%1%2/apps").arg(size).arg(k == 1 ? QString() : QStringLiteral("@2"));
+            ok = ok && ensureDir(dir)
+                && savePng(drawIcon(size, IconStyle::Full, k), dir + QStringLiteral("/vallorn-scheme-editor.png"));
+        }
     }
     return ok ? 0 : 1;
 }

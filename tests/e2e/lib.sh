@@ -338,7 +338,6 @@ e2e_expect_location() {
     e2e_until "$E2E_WAIT" "Location=$1 in VallornEditor.conf" e2e_location_is "$1"
 }
 
-# Schemes as bytes, for the scripts that save.
 # SCHEME holds a scheme as hex bytes; index N is file position N (index 0 is unused).
 SCHEME=()
 scheme_add() {
@@ -379,4 +378,9 @@ expect_same_bytes() {
         cmp -l "$got" "$expected" 2>&1 | head -n 40 >&2 || true
         e2e_fail "$got differs from $expected"
     fi
+}
+
+# True when window $1 names a window it is transient for (WM_TRANSIENT_FOR).
+e2e_is_transient() {
+    xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id #'
 }

@@ -36,6 +36,13 @@ QLabel *label(QWidget *window, const QString &name)
     return window->findChild<QLabel *>(name, Qt::FindDirectChildrenOnly);
 }
 
+// A Wayland client can neither place its windows nor take the focus: both are
+// the compositor's to decide.
+bool onWayland()
+{
+    return QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
 int visibleWindowsNamed(const QString &name)
 {
     int count = 0;
@@ -63,8 +70,14 @@ const QMap<QString, Qt::Key> kKeys{
 // arrives as a repeat.
 void pressKey(QDialog *dialog, const QString &step)
 {
-    if (!QTest::qWaitForWindowActive(dialog))
-        QFAIL("the dialog never became active");
+    // Wayland gives no client a way to activate itself; there Qt's own idea of
+    // the active window is what routes a key to the focused control.
+    if (onWayland()) {
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    } else {
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+    }
     QWidget *target = QApplication::focusWidget();
     QVERIFY2(target, "nothing has the focus");
     const bool held = step.startsWith(QLatin1String("held "));
@@ -156,16 +169,19 @@ std::unique_ptr<QWidget> TstWindows::makeWindow(const QString &which, QWidget *p
 }
 
 // Runs the dialog modally and takes the steps, one per turn of its event loop.
+// Each step queues the next when it is done: a step that waits for the window
+// runs the event loop, and must not find the next step running inside it.
 int TstWindows::execThrough(QDialog *dialog, const QStringList &steps, QList<bool> *openAfterStep)
 {
-    for (const QString &step : steps) {
-        QTimer::singleShot(0, dialog, [dialog, step, openAfterStep] {
-            if (!dialog->isVisible())
-                return;
-            act(dialog, step);
-            openAfterStep->append(dialog->isVisible());
-        });
-    }
+    QObject stepsPending; // a step still queued when exec() returns goes with it
+    std::function<void(int)> take = [&](int i) {
+        if (i >= steps.size() || !dialog->isVisible())
+            return;
+        act(dialog, steps.at(i));
+        openAfterStep->append(dialog->isVisible());
+        QTimer::singleShot(0, &stepsPending, [&take, i] { take(i + 1); });
+    };
+    QTimer::singleShot(0, &stepsPending, [&take] { take(0); });
     QTimer watchdog;
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, dialog, [dialog] { dialog->done(kStillOpen); });
@@ -180,17 +196,20 @@ void TstWindows::windowFrame_data()
     QTest::addColumn<QSize>("clientSize");
     QTest::addColumn<QColor>("background");
     QTest::addColumn<bool>("closeButton");
+    QTest::addColumn<Qt::WindowType>("type");
 
+    // The modal windows are tool windows over the editor; the picture windows
+    // stand alone, so they are plain windows (a tool window is always owned).
     QTest::newRow("ExitQuestion") << "ExitQuestion" << "Exit Vallorn Scheme Editor?" << QSize(269, 84)
-                           << look::kBrownRed << false;
+                           << look::kBrownRed << false << Qt::Tool;
     QTest::newRow("SaveReport") << "SaveReport" << "File Save" << QSize(207, 69) << look::kBrownRed
-                           << false;
+                           << false << Qt::Tool;
     QTest::newRow("FailureReport") << "FailureReport" << "File Load" << QSize(380, 69)
-                                << look::kBrownRed << false;
+                                << look::kBrownRed << false << Qt::Tool;
     QTest::newRow("SecretArea") << "SecretArea" << "Wayhey! You've found Mr Dandles Sick Secret Area!"
-                           << QSize(406, 495) << look::kBrownRed << true;
+                           << QSize(406, 495) << look::kBrownRed << true << Qt::Window;
     QTest::newRow("WobblyGnat") << "WobblyGnat" << "Quen - Quite a wobbly gnat." << QSize(173, 420)
-                           << look::kWhite << true;
+                           << look::kWhite << true << Qt::Window;
 }
 
 void TstWindows::windowFrame()
@@ -200,6 +219,7 @@ void TstWindows::windowFrame()
     QFETCH(QSize, clientSize);
     QFETCH(QColor, background);
     QFETCH(bool, closeButton);
+    QFETCH(Qt::WindowType, type);
 
     auto w = makeWindow(window);
     QCOMPARE(w->windowTitle(), caption);
@@ -210,7 +230,7 @@ void TstWindows::windowFrame()
     QCOMPARE(w->palette().color(QPalette::Window), background);
 
     const Qt::WindowFlags flags = w->windowFlags();
-    QCOMPARE(w->windowType(), Qt::Tool);
+    QCOMPARE(w->windowType(), type);
     QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
     QVERIFY(flags.testFlag(Qt::WindowTitleHint));
     QCOMPARE(flags.testFlag(Qt::WindowCloseButtonHint), closeButton);
@@ -331,6 +351,8 @@ void TstWindows::dialogsCentreOnScreen_data()
 void TstWindows::dialogsCentreOnScreen()
 {
     QFETCH(QString, window);
+    if (onWayland())
+        QSKIP("on Wayland the compositor places every window");
 
     // A main window tucked in a corner: QDialog on its own would sit over it.
     QWidget mainWindow;
@@ -517,6 +539,8 @@ void TstWindows::pictureWindowComesToFront_data()
 void TstWindows::pictureWindowComesToFront()
 {
     QFETCH(QString, window);
+    if (onWayland())
+        QSKIP("on Wayland a client cannot take the focus from another window");
 
     auto w = makeWindow(window);
     showOrRaise(w.get());

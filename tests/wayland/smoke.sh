@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# smoke.sh EDITOR: the real editor as a native Wayland client (run it through
+# with_weston.sh). It passes when the main window is mapped: a toplevel with the
+# editor's caption, its first configure acknowledged and a buffer committed to
+# its surface after that. The protocol log of the client is the only thing a
+# headless compositor lets us see.
+set -euo pipefail
+
+(($# == 1)) || { echo "usage: $0 EDITOR" >&2; exit 2; }
+editor=$(realpath -e "$1" 2>/dev/null) || { echo "no editor binary at $1" >&2; exit 1; }
+[[ -x $editor ]] || { echo "no editor binary at $editor" >&2; exit 1; }
+[[ -n ${WAYLAND_DISPLAY:-} ]] || { echo "no WAYLAND_DISPLAY; run this through with_weston.sh" >&2; exit 2; }
+
+readonly TITLE="Vallorn Scheme Editor Version 1.00 - vallorn.example.org"
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/vallorn-wayland.XXXXXXXXXX")
+editor_pid=
+cleanup() {
+    local status=$?
+    set +e
+    if [[ -n $editor_pid ]]; then
+        kill -TERM "$editor_pid" 2>/dev/null
+        wait "$editor_pid" 2>/dev/null
+    fi
+    if ((status != 0)); then
+        echo "--- editor output (protocol log, last lines):" >&2
+        tail -n 40 "$tmp/editor.log" >&2
+    fi
+    rm -rf "$tmp"
+    exit "$status"
+}
+trap cleanup EXIT
+
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config
+mkdir -p "$XDG_CONFIG_HOME"
+export QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client
+(cd "$tmp" && exec "$editor") >"$tmp/editor.log" 2>&1 &
+editor_pid=$!
+
+# Prints "mapped" once the log shows the whole sequence for the toplevel titled $TITLE.
+mapped() {
+    awk -v title="set_title(\"$TITLE\")" '
+        match($0, /get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surface@[0-9]+\)/) {
+            split(substr($0, RSTART, RLENGTH), ids, /[@,)]/)
+            surfaceOf[ids[2]] = ids[4]
+        }
+        match($0, /xdg_surface@[0-9]+\.get_toplevel\(new id xdg_toplevel@[0-9]+\)/) {
+            split(substr($0, RSTART, RLENGTH), ids, /[@.()]/)
+            xdgOf[ids[5]] = ids[2]
+        }
+        index($0, title) && match($0, /xdg_toplevel@[0-9]+/) {
+            xdg = xdgOf[substr($0, RSTART + 13, RLENGTH - 13)]
+            surface = surfaceOf[xdg]
+        }
+        xdg != "" && index($0, "-> xdg_surface@" xdg ".ack_configure(") { acked = 1 }
+        acked && index($0, "-> wl_surface@" surface ".attach(wl_buffer@") { attached = 1 }
+        attached && index($0, "-> wl_surface@" surface ".commit()") { print "mapped"; exit }
+    ' "$tmp/editor.log"
+}
+
+deadline=$((SECONDS + 60))
+until [[ $(mapped) == mapped ]]; do
+    kill -0 "$editor_pid" 2>/dev/null || { editor_pid=; echo "the editor ended before its window was mapped" >&2; exit 1; }
+    ((SECONDS < deadline)) || { echo "the main window was not mapped within 60 s" >&2; exit 1; }
+    sleep 0.1
+done
+# Still running a moment later: it did not map the window only to fall over.
+sleep 1
+kill -0 "$editor_pid" 2>/dev/null || { editor_pid=; echo "the editor ended after mapping its window" >&2; exit 1; }
+echo "the editor's window is mapped on $WAYLAND_DISPLAY"
