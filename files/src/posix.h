@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <sys/types.h>
+#include <unistd.h>
+#include <vector>
+
+// Small POSIX helpers: an owned descriptor, and reads and writes that finish.
+namespace files::detail {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// Positioned writes and reads that finish or say why not; errno holds the cause.
+// `written`, when given, says how far a write that was cut short got.
+bool pwriteAll(int fd, const std::uint8_t *data, std::size_t size, off_t offset,
+               std::size_t *written = nullptr);
+bool preadHead(int fd, std::size_t want, Bytes &bytes);
+bool syncFolder(const QString &file);
+
+} // namespace files::detail
