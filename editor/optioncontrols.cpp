@@ -1,7 +1,5 @@
 #include <editor/optioncontrols.h>
 
-#include <editor/places.h>
-
 namespace {
 
 using A = ControlArray;
@@ -49,6 +47,11 @@ const char *arrayOf(ControlArray array)
 }
 
 } // namespace
+
+QString arrayName(const char *array, int index)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
+}
 
 const std::array<OptionControl, scheme::kOptionCount> &optionControls()
 {

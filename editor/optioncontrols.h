@@ -6,6 +6,10 @@
 
 #include <array>
 
+// A control of an array is named by the array and its index: "gameOptionValue"
+// and 3 give "gameOptionValue(3)".
+QString arrayName(const char *array, int index);
+
 // The three arrays of option controls in the window.
 enum class ControlArray { GameOptionValue, GameOption2Value, GameOption2Check };
 

@@ -99,11 +99,6 @@ std::vector<ControlPlace> buildPlaces()
 
 } // namespace
 
-QString arrayName(const char *array, int index)
-{
-    return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
-}
-
 const std::vector<ControlPlace> &controlPlaces()
 {
     static const std::vector<ControlPlace> places = buildPlaces();

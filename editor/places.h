@@ -24,8 +24,6 @@ void placeControls(QWidget *container);
 // The controls' tab order, by object name.
 const QStringList &focusOrder();
 
-// "gameOptionValue" and 3 give "gameOptionValue(3)".
-QString arrayName(const char *array, int index);
 
 constexpr int kClientWidth = 591;
 constexpr int kClientHeight = 454;

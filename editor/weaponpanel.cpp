@@ -1,6 +1,7 @@
 #include <editor/weaponpanel.h>
 
 #include <editor/listitems.h>
+#include <editor/optioncontrols.h>
 #include <editor/places.h>
 #include <scheme/catalogue.h>
 #include <widgets/valuelist.h>
