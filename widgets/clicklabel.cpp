@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace {
 
@@ -131,15 +133,36 @@ void ClickLabel::focusOutEvent(QFocusEvent *event)
     update();
 }
 
+// A label that can take focus keeps a text control, and QLabel then draws
+// its text through a document layout, one pixel higher than plain text. The
+// text is drawn here the way QLabel draws a plain-text label without focus,
+// so that taking focus changes nothing of the look.
 void ClickLabel::paintEvent(QPaintEvent *event)
 {
-    QLabel::paintEvent(event);
+    Q_UNUSED(event);
+    QPainter painter(this);
+    drawFrame(&painter);
+    if (!text().isEmpty()) {
+        const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        const int align = QStyle::visualAlignment(direction, alignment());
+        QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        int inset = indent();
+        if (inset < 0 && frameWidth() > 0)
+            inset = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
+        if (inset > 0) {
+            box.adjust(align & Qt::AlignLeft ? inset : 0, align & Qt::AlignTop ? inset : 0,
+                       align & Qt::AlignRight ? -inset : 0, align & Qt::AlignBottom ? -inset : 0);
+        }
+        QStyleOption option;
+        option.initFrom(this);
+        const int flags = align | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+        style()->drawItemText(&painter, box, flags, option.palette, isEnabled(), text(), foregroundRole());
+    }
     if (!hasFocus())
         return;
     // The focus mark: a command's frame drawn in its text colour; round an
     // otherwise invisible link area, a black and white dotted outline that
     // shows on any part of the picture.
-    QPainter painter(this);
     painter.setBrush(Qt::NoBrush);
     const QRect outline = rect().adjusted(0, 0, -1, -1);
     if (m_kind == Kind::Command) {

@@ -31,6 +31,7 @@ private slots:
     void exitQuestion_isOneWindowReused();
     void backgroundPicture_isTheJpegStretchedToItsBox();
     void windowIcon_holdsTheIconFilesImages();
+    void startupWindow_drawsAsTheScreenshot();
 };
 
 void tst_Window::controlPlaces_data()
@@ -350,3 +351,19 @@ void tst_Window::windowIcon_holdsTheIconFilesImages()
 
 QTEST_MAIN(tst_Window)
 #include "tst_window.moc"
+
+// The whole window right after start, every pixel, against the screenshot in
+// the README: a change of font, frame or text placement shows here.
+void tst_Window::startupWindow_drawsAsTheScreenshot()
+{
+    Harness h;
+    const QImage shown = h.window->grab(QRect(0, 0, 591, 454)).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage screenshot = QImage(QStringLiteral(VALLORN_DOCS "/startup.png")).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), screenshot.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            differing += shown.pixel(x, y) != screenshot.pixel(x, y);
+    }
+    QCOMPARE(differing, 0);
+}
