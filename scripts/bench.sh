@@ -13,9 +13,17 @@ vallorn_build "$build" -DCMAKE_BUILD_TYPE=Release -DVALLORN_BUILD_BENCH=ON -DVAL
 echo "== $(date -u), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 echo "== Start-up: the editor, and a window with one line of text, against a bare window of the same size"
+# The programs run from copies, as an installed program would: a binary the
+# linker has just written sits in the page cache in a way that lets the kernel
+# map far more of its read-only data at the first touch (measured: about 0.9 MB
+# of never-read picture data counted as resident), which no user ever sees.
+programs="$(mktemp -d)"
+cp "$build/editor/vallorn-scheme-editor" "$build/bench/vallorn-text-window" \
+    "$build/bench/vallorn-bare-window" "$programs/"
 "$build/bench/vallorn-startup-runner" --runs "${VALLORN_BENCH_RUNS:-31}" \
-    "$build/editor/vallorn-scheme-editor" "$build/bench/vallorn-text-window" \
-    "$build/bench/vallorn-bare-window"
+    "$programs/vallorn-scheme-editor" "$programs/vallorn-text-window" \
+    "$programs/vallorn-bare-window"
+rm -rf "$programs"
 echo
 echo "== File layer and commands (offscreen; the temporary folder is under ${TMPDIR:-/tmp})"
 scratch="$(mktemp -d)"

@@ -121,22 +121,32 @@ void ClickLabel::keyPressEvent(QKeyEvent *event)
     QLabel::keyPressEvent(event);
 }
 
+// A QLabel that can take focus builds a text control (a whole text document,
+// for selecting text) when it is polished or first focused. A command's text
+// is never selected: skipping QLabel's steps here keeps that machinery, and
+// the code it pages in, out of the editor's start-up.
+bool ClickLabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::Polish)
+        return QFrame::event(event);
+    return QLabel::event(event);
+}
+
 void ClickLabel::focusInEvent(QFocusEvent *event)
 {
-    QLabel::focusInEvent(event);
+    QFrame::focusInEvent(event);
     update();
 }
 
 void ClickLabel::focusOutEvent(QFocusEvent *event)
 {
-    QLabel::focusOutEvent(event);
+    QFrame::focusOutEvent(event);
     update();
 }
 
-// A label that can take focus keeps a text control, and QLabel then draws
-// its text through a document layout, one pixel higher than plain text. The
-// text is drawn here the way QLabel draws a plain-text label without focus,
-// so that taking focus changes nothing of the look.
+// Drawn the way QLabel draws plain text without a text control (which would
+// lay the text out one pixel higher), whether or not one was ever built: taking
+// focus changes nothing of the look.
 void ClickLabel::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
