@@ -19,13 +19,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
     QApplication::setDesktopFileName(QStringLiteral("org.example.vallorn.scheme_editor"));
     look::installFontSubstitutions();
-    // The window's sans serif is the application's too. Focusable labels lay
-    // out an empty document in the application font when they are polished:
-    // in the desktop's default family that alone loads a second font file at
-    // start (about 0.9 MB), in ours it is the one already open.
-    QFont font = QApplication::font();
-    font.setFamily(look::sansSerif(look::kPx8_25, false).family());
-    QApplication::setFont(font);
 
     frmMain window;
     window.show();
