@@ -100,25 +100,24 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
     QLabel::mouseReleaseEvent(event);
 }
 
-void ClickLabel::keyPressEvent(QKeyEvent *event)
+bool ClickLabel::isPressKey(const QKeyEvent *event)
 {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (!plain)
-            break;
-        // A held key must not run the command again, nor answer the window
-        // that the command just opened.
-        if (!event->isAutoRepeat())
-            emit clicked();
-        event->accept();
+    const int key = event->key();
+    return plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space);
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent *event)
+{
+    if (!isPressKey(event)) {
+        QLabel::keyPressEvent(event);
         return;
-    default:
-        break;
     }
-    QLabel::keyPressEvent(event);
+    // A held key must not run the command again, nor answer the window that
+    // the command just opened.
+    if (!event->isAutoRepeat())
+        emit clicked();
+    event->accept();
 }
 
 // A QLabel that can take focus builds a text control (a whole text document,

@@ -23,6 +23,10 @@ public:
     void setKind(Kind kind);
     Kind kind() const { return m_kind; }
 
+    // Return, Enter or Space with no modifier but the keypad's: the keys that
+    // press a command, or the answer of a window that has one.
+    static bool isPressKey(const QKeyEvent *event);
+
 public slots:
     // What a mouse click, Return, Space and the accessible press action all do.
     void click();

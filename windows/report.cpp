@@ -1,5 +1,6 @@
 #include <windows/report.h>
 
+#include <widgets/clicklabel.h>
 #include <windows/look.h>
 
 #include <QKeyEvent>
@@ -34,20 +35,11 @@ void Report::showEvent(QShowEvent *event)
 // a path): the keys still mean OK.
 void Report::keyPressEvent(QKeyEvent *event)
 {
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (plain) {
-            // A held key that opened this report must not close it at once.
-            if (!event->isAutoRepeat())
-                Label2_Click();
-            return;
-        }
-        break;
-    default:
-        break;
+    if (!ClickLabel::isPressKey(event)) {
+        QDialog::keyPressEvent(event);
+        return;
     }
-    QDialog::keyPressEvent(event);
+    // A held key that opened this report must not close it at once.
+    if (!event->isAutoRepeat())
+        Label2_Click();
 }
