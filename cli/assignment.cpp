@@ -38,9 +38,7 @@ std::string offered(const OptionRow &row)
 {
     if (row.kind == OptionKind::Switch)
         return "On, Off";
-    if (row.kind == OptionKind::NumberList)
-        return std::to_string(row.first) + " to " + std::to_string(row.last);
-    return joined(row.items());
+    return row.rangeText();
 }
 
 std::string offered(const WeaponFieldRow &row)
@@ -89,7 +87,7 @@ std::string assignWeapon(scheme::Scheme &scheme, int slot, const WeaponFieldRow 
         const bool infinite = field.extraItem && sameLetters(item, field.extraItem);
         scheme.weapons.setField(slot, field.field,
                                 infinite ? WeaponCatalogue::kInfiniteAmmo
-                                         : static_cast<std::int16_t>(std::stoi(item)));
+                                         : static_cast<std::int16_t>(*scheme::parseDecimal(item)));
         return {};
     }
     return quoted(slotName(slot) + "." + field.caption) + " cannot be " + quoted(value) + ": it takes "

@@ -61,16 +61,6 @@ std::optional<Failure> readRegular(const QString &path, std::size_t maxBytes, By
     return std::nullopt;
 }
 
-QString rangeText(const scheme::OptionRow &row)
-{
-    if (row.kind == scheme::OptionKind::NumberList)
-        return QStringLiteral("%1 to %2").arg(row.first).arg(row.last);
-    QStringList items;
-    for (const std::string &item : row.items())
-        items << QString::fromStdString(item);
-    return items.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 LoadResult load(const QString &path)
@@ -104,7 +94,7 @@ LoadResult load(const QString &path)
                 failure(FailureKind::BadValue,
                         tr("\"%1\" is %2 in this file, but it can only be %3. Nothing was loaded.")
                             .arg(QString::fromLatin1(row.caption),
-                                 QString::fromStdString(option.value.text), rangeText(row)));
+                                 QString::fromStdString(option.value.text), QString::fromStdString(row.rangeText())));
             result.failure.position = option.position;
             result.failure.option = option.id;
             return result;

@@ -133,6 +133,16 @@ bool OptionRow::hasItem(const std::string &text) const
     return v && *v >= first && *v <= last;
 }
 
+std::string OptionRow::rangeText() const
+{
+    if (kind == OptionKind::NumberList)
+        return std::to_string(first) + " to " + std::to_string(last);
+    std::string text;
+    for (int i = 0; i < codeItemCount; ++i)
+        text += (i ? ", " : "") + std::string(codeItems[i].text);
+    return text;
+}
+
 std::optional<int> OptionRow::codeOf(std::string_view text) const
 {
     for (int i = 0; i < codeItemCount; ++i) {

@@ -35,6 +35,9 @@ struct OptionRow {
     OptionValue startupValue() const;
     // Whether the list has an item with exactly this text.
     bool hasItem(const std::string &text) const;
+    // What the list offers, for a sentence: "1 to 255", or the items joined by
+    // ", "; empty for a switch.
+    std::string rangeText() const;
     // CodeList: the code of an item, and the item of a code.
     std::optional<int> codeOf(std::string_view text) const;
     const char *itemOfCode(int code) const;
