@@ -279,6 +279,15 @@ e2e_wait_window_gone() {
     e2e_until "$E2E_WAIT" "window \"$1\" to go away" e2e_none_visible "$1"
 }
 
+# e2e_gone_within SECONDS TITLE: true when no window TITLE is viewable within SECONDS.
+e2e_gone_within() {
+    local deadline=$(($(e2e_now_ms) + $1 * 1000))
+    until e2e_none_visible "$2"; do
+        (($(e2e_now_ms) < deadline)) || return 1
+        sleep 0.05
+    done
+}
+
 e2e_is_viewable() {
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
@@ -313,13 +322,25 @@ e2e_has_focus() {
 # e2e_answer_file_dialog TITLE TEXT SHOT: types TEXT into the file name field of
 # the file dialog TITLE, takes screenshot SHOT, and accepts it with Return.
 e2e_answer_file_dialog() {
-    local title=$1 text=$2 shot=$3 dialog
+    local title=$1 text=$2 shot=$3 dialog try
     e2e_wait_window "$title"
     dialog=$E2E_FOUND
     e2e_until "$E2E_WAIT" "keyboard focus on \"$title\"" e2e_has_focus "$dialog"
     xdotool type --delay 20 "$text"
     e2e_shot "$shot"
-    xdotool key Return
+    # GTK's chooser drops a Return that comes right after typing while it still
+    # settles (seen: dropped at 30 ms, taken at 1 s), as a person who presses
+    # Return again would find. So press again, but only while the dialog is
+    # still up and holds the focus, and only after a wait far longer than a
+    # taken Return needs to close it, so that no Return reaches the editor.
+    for try in 1 2 3; do
+        xdotool key Return
+        if e2e_gone_within 5 "$title"; then
+            return 0
+        fi
+        e2e_has_focus "$dialog" || break
+        e2e_log "\"$title\" is still up after Return (try $try)"
+    done
     e2e_wait_window_gone "$title"
 }
 
