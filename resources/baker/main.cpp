@@ -94,14 +94,18 @@ const char *formatName(QImage::Format format)
     }
 }
 
-// Lines padded to four bytes and the array aligned, as QImage needs. The
-// bytes are one string literal, a line per row: the compiler reads that many
-// times faster than a list of numbers, which matters for the 2x pictures.
+// Lines padded to four bytes, as QImage needs. The bytes are one string
+// literal, a line per row: the compiler reads that many times faster than a
+// list of numbers, which matters for the 2x pictures.
+// Each array starts on a 64 kB boundary. The kernel maps a file's pages in
+// aligned 64 kB runs around each one read ("fault-around"): unaligned, showing
+// the background also made part of the unused 2x background resident, and the
+// program's small read-only tables pulled in the 2x icons beside them.
 void write(QTextStream &out, const QString &symbol, const QImage &image)
 {
     const int bytesPerLine = (image.width() * image.depth() / 8 + 3) / 4 * 4;
     static const char hex[] = "0123456789abcdef";
-    out << "\nnamespace {\nalignas(16) const unsigned char " << symbol << "Data[] =\n";
+    out << "\nnamespace {\nalignas(65536) const unsigned char " << symbol << "Data[] =\n";
     QByteArray line;
     for (int y = 0; y < image.height(); ++y) {
         const uchar *pixels = image.constScanLine(y);
