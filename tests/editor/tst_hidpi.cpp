@@ -17,6 +17,7 @@ private slots:
     void initTestCase();
     void pictures_data();
     void pictures();
+    void windowIcon_holdsTheSharpImages();
 };
 
 namespace {
@@ -125,6 +126,23 @@ void tst_HiDpi::pictures()
     // Shrunk back, it is the 1x picture but for the smoothing of drawing it twice.
     const double off = rmse(halved(shown), oneX);
     QVERIFY2(off < 10.0, qPrintable(QStringLiteral("%1 levels off the 1x picture").arg(off)));
+}
+
+// The window system is handed every image the icon holds; here that includes
+// the images drawn at twice the size, not the 1x ones enlarged.
+void tst_HiDpi::windowIcon_holdsTheSharpImages()
+{
+    Harness h;
+    const QIcon icon = h.window->windowIcon();
+    for (int size : {16, 32}) {
+        const QImage twice(QStringLiteral(VALLORN_PICTURE_SOURCES "/icons/window%1@2x.png").arg(size));
+        QCOMPARE(twice.size(), QSize(size, size) * 2);
+        const QPixmap shown = icon.pixmap(QSize(size, size), 2.0);
+        QCOMPARE(shown.size(), QSize(size, size) * 2);
+        // Compared premultiplied: transparent pixels keep no colour.
+        QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 twice.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
 }
 
 int main(int argc, char *argv[])
