@@ -65,6 +65,18 @@ else
     "$ascli" validate-tree --no-net "$prefix" || fail "appstreamcli validate-tree rejects the installed tree"
 fi
 
+# The version is written by hand in the changelog, the manual pages and the
+# metainfo (above); each must follow the project's.
+changelog="$prefix/share/doc/vallorn-scheme-editor/changelog.gz"
+first=$(gzip -dc "$changelog" 2>/dev/null | head -n 1)
+[[ $first == "vallorn-scheme-editor ($version) "* ]] || fail "the changelog's newest entry is '$first', expected version $version"
+for page in vallorn-scheme-editor vallorn-scheme; do
+    th=$(gzip -dc "$prefix/share/man/man1/$page.1.gz" 2>/dev/null | grep -m 1 '^\.TH')
+    [[ $th == *"\"$page $version\""* ]] || fail "$page.1 says '$th', expected \"$page $version\""
+done
+[ "$("$prefix/bin/vallorn-scheme" --version)" = "vallorn-scheme $version" ] ||
+    fail "vallorn-scheme --version says '$("$prefix/bin/vallorn-scheme" --version)'"
+
 # Anything else installed (a library, headers, a test) does not belong in the package.
 expected=$( {
     echo "bin/vallorn-scheme-editor"
