@@ -9,8 +9,9 @@
 
 #include <cmath>
 
-// The window on a screen of device pixel ratio 2 (set before the application
-// starts, as a user's QT_SCALE_FACTOR would be).
+// The window on a screen of device pixel ratio 2, or of the ratio in
+// VALLORN_TEST_SCALE (set before the application starts, as a user's
+// QT_SCALE_FACTOR would be).
 class tst_HiDpi : public QObject {
     Q_OBJECT
 private slots:
@@ -61,10 +62,16 @@ double rmse(const QImage &a, const QImage &b)
 
 } // namespace
 
+qreal testScale()
+{
+    const QByteArray scale = qgetenv("VALLORN_TEST_SCALE");
+    return scale.isEmpty() ? 2.0 : scale.toDouble();
+}
+
 void tst_HiDpi::initTestCase()
 {
     look::installFontSubstitutions();
-    QCOMPARE(qApp->devicePixelRatio(), 2.0);
+    QCOMPARE(qApp->devicePixelRatio(), testScale());
 }
 
 void tst_HiDpi::pictures_data()
@@ -111,21 +118,27 @@ void tst_HiDpi::pictures()
     top->show();
     QVERIFY(QTest::qWaitForWindowExposed(top));
 
+    const qreal ratio = testScale();
     const QPixmap shot = image1->grab();
-    QCOMPARE(shot.devicePixelRatio(), 2.0);
-    QCOMPARE(shot.size(), box * 2);
+    QCOMPARE(shot.devicePixelRatio(), ratio);
+    QCOMPARE(shot.size(), box * ratio);
     QCOMPARE(oneX.size(), box);
 
     // Detail that no enlargement of the 1x picture has, pixel-doubled or smooth.
     const QImage shown = shot.toImage();
     for (Qt::TransformationMode mode : {Qt::FastTransformation, Qt::SmoothTransformation}) {
-        const double fromEnlarged = rmse(shown, oneX.scaled(box * 2, Qt::IgnoreAspectRatio, mode));
+        const double fromEnlarged = rmse(shown, oneX.scaled(shown.size(), Qt::IgnoreAspectRatio, mode));
         QVERIFY2(fromEnlarged > 3.5,
                  qPrintable(QStringLiteral("only %1 levels off the 1x picture enlarged").arg(fromEnlarged)));
     }
-    // Shrunk back, it is the 1x picture but for the smoothing of drawing it twice.
-    const double off = rmse(halved(shown), oneX);
-    QVERIFY2(off < 10.0, qPrintable(QStringLiteral("%1 levels off the 1x picture").arg(off)));
+    // Shrunk back, it is the 1x picture but for the smoothing of drawing it
+    // twice; a fractional ratio smooths both ways (seen at 1.25 and 1.5: up to
+    // 14.2 levels off, against 8.2 at 2).
+    const QImage shrunk = ratio == 2 ? halved(shown)
+                                     : shown.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double off = rmse(shrunk, oneX);
+    const double allowed = ratio == 2 ? 10.0 : 16.0;
+    QVERIFY2(off < allowed, qPrintable(QStringLiteral("%1 levels off the 1x picture").arg(off)));
 }
 
 // The window system is handed every image the icon holds; here that includes
@@ -147,7 +160,7 @@ void tst_HiDpi::windowIcon_holdsTheSharpImages()
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_SCALE_FACTOR", "2");
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(testScale()));
     QApplication app(argc, argv);
     tst_HiDpi test;
     return QTest::qExec(&test, argc, argv);
