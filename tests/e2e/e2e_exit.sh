@@ -3,11 +3,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_begin "$@"
 
-readonly MAIN_TITLE="Vallorn Scheme Editor Version 1.00 - vallorn.example.org"
 readonly QUESTION_TITLE="Exit Vallorn Scheme Editor?"
 
-e2e_start_editor
-e2e_wait_window "$MAIN_TITLE"
+e2e_start_editor_window
 main=$E2E_FOUND
 e2e_expect_size "$main" 591 454 "the main window"
 # Not resizable: the size hints pin both limits to the client size.
@@ -48,8 +46,7 @@ e2e_click_label "$E2E_FOUND" 80 48 81 17
 e2e_expect_editor_exit 0
 
 e2e_log "a new editor: Exit Scheme Editor, then Yes"
-e2e_start_editor
-e2e_wait_window "$MAIN_TITLE"
+e2e_start_editor_window
 e2e_click_label "$E2E_FOUND" 16 336 169 19
 e2e_wait_window "$QUESTION_TITLE"
 e2e_click_label "$E2E_FOUND" 80 48 81 17

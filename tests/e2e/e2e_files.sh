@@ -3,7 +3,6 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_begin "$@"
 
-readonly MAIN_TITLE="Vallorn Scheme Editor Version 1.00 - vallorn.example.org"
 readonly LOAD_TITLE='Files can be found in \User\Schemes Directory'
 readonly SAVE_TITLE='Place files in \User\Schemes Directory'
 readonly SAVED_TITLE="File Save"
@@ -38,8 +37,7 @@ schemes=$E2E_TMP/schemes
 saved=$E2E_TMP/saved
 mkdir -p "$schemes" "$saved"
 
-e2e_start_editor
-e2e_wait_window "$MAIN_TITLE"
+e2e_start_editor_window
 main=$E2E_FOUND
 
 e2e_log "save the start-up scheme to a new file"

@@ -9,7 +9,6 @@ export QT_QPA_PLATFORMTHEME=gtk3
 # GTK looks for these; without them it talks to no session bus and no portal.
 export GTK_USE_PORTAL=0 NO_AT_BRIDGE=1
 
-readonly MAIN_TITLE="Vallorn Scheme Editor Version 1.00 - vallorn.example.org"
 readonly LOAD_TITLE='Files can be found in \User\Schemes Directory'
 readonly SAVE_TITLE='Place files in \User\Schemes Directory'
 readonly SAVED_TITLE="File Save"
@@ -36,8 +35,7 @@ schemes=$E2E_TMP/schemes
 saved=$E2E_TMP/saved
 mkdir -p "$schemes" "$saved"
 
-e2e_start_editor
-e2e_wait_window "$MAIN_TITLE"
+e2e_start_editor_window
 main=$E2E_FOUND
 
 e2e_log "load a prepared scheme through GTK's open dialog"

@@ -5,7 +5,6 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_begin "$@"
 
-readonly MAIN_TITLE="Vallorn Scheme Editor Version 1.00 - vallorn.example.org"
 readonly SAVE_TITLE='Place files in \User\Schemes Directory'
 readonly SAVED_TITLE="File Save"
 readonly QUESTION_TITLE="Exit Vallorn Scheme Editor?"
@@ -20,8 +19,7 @@ mkdir -p "$saved"
 startup_scheme
 write_scheme "$E2E_TMP/startup.expected"
 
-e2e_start_editor
-e2e_wait_window "$MAIN_TITLE"
+e2e_start_editor_window
 main=$E2E_FOUND
 focus_on "$main" "$MAIN_TITLE"
 e2e_shot start

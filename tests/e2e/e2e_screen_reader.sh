@@ -11,8 +11,7 @@ readonly PYTHON=/usr/bin/python3
     { echo "pyatspi is missing from $PYTHON; scripts/setup.sh installs python3-pyatspi" >&2; exit 1; }
 
 e2e_start_accessibility_bus
-e2e_start_editor
-e2e_wait_window "Vallorn Scheme Editor Version 1.00 - vallorn.example.org"
+e2e_start_editor_window
 
 # The reader gives up on any one wait after 20 s; this bounds the whole of it.
 reader_status=0

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Shared by the end-to-end scripts; sourced, not run.
 # A script calls e2e_begin with its arguments (editor binary, close-request
-# sender, folder for screenshots), then e2e_start_editor, then drives it.
+# sender, folder for screenshots), then e2e_start_editor_window, then drives it.
 # Every wait polls with a deadline; a failure prints what the X server shows.
 
 set -euo pipefail
@@ -218,6 +218,16 @@ e2e_start_editor() {
     (cd "$E2E_TMP/work" && exec "$E2E_EDITOR") >"$E2E_TMP/editor.log" 2>&1 &
     E2E_EDITOR_PID=$!
     e2e_log "editor $E2E_EDITOR_PID"
+}
+
+# The main window's caption, which every script waits for.
+readonly MAIN_TITLE="Vallorn Scheme Editor Version 1.00 - vallorn.example.org"
+
+# e2e_start_editor_window: starts the editor and waits for its main window;
+# E2E_FOUND holds the window's id.
+e2e_start_editor_window() {
+    e2e_start_editor
+    e2e_wait_window "$MAIN_TITLE"
 }
 
 # True while the editor runs; a zombie counts as ended.

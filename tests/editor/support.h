@@ -196,3 +196,16 @@ inline void loadThroughCommand(Harness &h, const QString &path)
     h.dialog->answers.push_back(path);
     h.window->lblLoadScheme_Click();
 }
+
+// Shows the window as the one that takes the keys. Wayland gives no client a
+// way to activate itself; there Qt's own idea of the active window, set here,
+// is what routes keys to the focused control.
+inline void showActive(Harness &h)
+{
+    h.window->show();
+    QApplication::setActiveWindow(h.window.get());
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    else
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+}

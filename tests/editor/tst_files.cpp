@@ -476,14 +476,7 @@ void tst_Files::cancel_changesNothing()
 void tst_Files::keyboardShortcuts_openTheFileCommands()
 {
     Harness h;
-    h.window->show();
-    QApplication::setActiveWindow(h.window.get());
-    // Wayland gives no client a way to activate itself; the line above is
-    // enough for the shortcuts, which only ask Qt for the active window.
-    if (QGuiApplication::platformName() == QLatin1String("wayland"))
-        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
-    else
-        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    showActive(h);
     QTest::keyClick(h.window.get(), Qt::Key_O, Qt::ControlModifier);
     QTest::keyClick(h.window.get(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(h.dialog->asked.size(), size_t(2));

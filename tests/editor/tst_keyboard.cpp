@@ -18,18 +18,6 @@ private slots:
 
 namespace {
 
-void showActive(Harness &h)
-{
-    h.window->show();
-    QApplication::setActiveWindow(h.window.get());
-    // Wayland gives no client a way to activate itself; the line above is
-    // what routes keys to the focused control there.
-    if (QGuiApplication::platformName() == QLatin1String("wayland"))
-        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
-    else
-        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
-}
-
 // Puts the editing area in one of its states, as the menu would.
 void openState(frmMain &w, const QString &state)
 {

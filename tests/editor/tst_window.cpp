@@ -214,13 +214,6 @@ static void addExitRequestRows(const char *suffix, const std::function<void(QTes
     }
 }
 
-static void showActive(Harness &h)
-{
-    h.window->show();
-    QApplication::setActiveWindow(h.window.get());
-    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
-}
-
 static void requestExit(Harness &h, ExitRequest way)
 {
     switch (way) {
