@@ -102,19 +102,25 @@ e2e_cleanup() {
     exit "$status"
 }
 
-# e2e_until SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; fails the
-# test when SECONDS pass first. COMMAND runs in this shell, so it may set globals.
-e2e_until() {
+# e2e_within SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; false
+# when SECONDS pass first. COMMAND runs in this shell, so it may set globals.
+e2e_within() {
     local limit=$1 what=$2
     shift 2
     local deadline=$(($(e2e_now_ms) + limit * 1000))
     local now
     until "$@"; do
         now=$(e2e_now_ms)
-        ((now < deadline)) || e2e_fail "waited ${limit}s for $what"
+        ((now < deadline)) || return 1
         ((now < E2E_GIVE_UP_MS)) || e2e_fail "the test took over ${E2E_BUDGET}s, still waiting for $what"
         sleep 0.05
     done
+}
+
+# e2e_until SECONDS WHAT COMMAND...: as e2e_within, but fails the test when
+# SECONDS pass first.
+e2e_until() {
+    e2e_within "$@" || e2e_fail "waited ${1}s for $2"
 }
 
 e2e_fail() {
@@ -289,15 +295,6 @@ e2e_wait_window_gone() {
     e2e_until "$E2E_WAIT" "window \"$1\" to go away" e2e_none_visible "$1"
 }
 
-# e2e_gone_within SECONDS TITLE: true when no window TITLE is viewable within SECONDS.
-e2e_gone_within() {
-    local deadline=$(($(e2e_now_ms) + $1 * 1000))
-    until e2e_none_visible "$2"; do
-        (($(e2e_now_ms) < deadline)) || return 1
-        sleep 0.05
-    done
-}
-
 e2e_is_viewable() {
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
@@ -345,7 +342,7 @@ e2e_answer_file_dialog() {
     # taken Return needs to close it, so that no Return reaches the editor.
     for try in 1 2 3; do
         xdotool key Return
-        if e2e_gone_within 5 "$title"; then
+        if e2e_within 5 "window \"$title\" to go away" e2e_none_visible "$title"; then
             return 0
         fi
         e2e_has_focus "$dialog" || break
