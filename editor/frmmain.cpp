@@ -17,10 +17,6 @@
 #include <QScreen>
 #include <QShortcut>
 
-using scheme::OptionCatalogue;
-using scheme::OptionKind;
-using scheme::OptionRow;
-
 namespace {
 
 ClickLabel *makeMenuLabel(QWidget *parent, const char *name, const char *text)
@@ -224,19 +220,11 @@ void frmMain::lblModifyWeapons_Click()
     showOnly(Part::Weapons);
 }
 
-bool frmMain::setOptionValue(scheme::OptionId id, const scheme::OptionValue &value)
+void frmMain::setOptionValue(scheme::OptionId id, const scheme::OptionValue &value)
 {
-    const OptionRow &row = OptionCatalogue::row(id);
-    if (row.kind == OptionKind::Switch) {
-        m_options.setOn(id, value.on);
-    } else {
-        if (!row.hasItem(value.text))
-            return false;
-        m_options.setText(id, value.text);
-    }
+    m_options.set(id, value);
     for (OptionsPage *page : {m_page1, m_page2}) {
         if (page)
             page->showValue(id);
     }
-    return true;
 }
