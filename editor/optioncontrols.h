@@ -1,6 +1,7 @@
 #pragma once
 
 #include <scheme/model.h>
+#include <windowfacts/windowfacts.h>
 
 #include <QRect>
 #include <QString>
@@ -14,11 +15,11 @@ QString arrayName(const char *array, int index);
 // The three arrays of option controls in the window.
 enum class ControlArray { GameOptionValue, GameOption2Value, GameOption2Check };
 
-// A box in pixels of the client area.
-struct Box {
-    int left, top, width, height;
-    QRect rect() const { return QRect(left, top, width, height); }
-};
+using windowfacts::Box;
+inline QRect toRect(const Box &b)
+{
+    return QRect(b.left, b.top, b.width, b.height);
+}
 
 // Where the weapon panel stands among the options' tab positions: options
 // numbered below it come before it, the others after it.

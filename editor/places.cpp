@@ -19,7 +19,7 @@ struct Row {
 constexpr int kMenuLeft = 16, kMenuWidth = 169, kMenuHeight = 19;
 
 // The fixed frame: the background, the menu, the page selectors, the links
-// and the weapon list. The option controls stand where their rows say.
+// (where the background draws them) and the weapon list. The option controls stand where their rows say.
 const Row kRows[] = {
     {"Image1", {0, 0, 592, 456}},
     {"lblModifyGame", {kMenuLeft, 152, kMenuWidth, kMenuHeight}},
@@ -29,10 +29,10 @@ const Row kRows[] = {
     {"Label1", {kMenuLeft, 336, kMenuWidth, kMenuHeight}},
     {"modifyGameOptionsPage1", {256, 128, 97, kMenuHeight}},
     {"modifyGameOptionsPage2", {352, 128, 97, kMenuHeight}},
-    {"Label2", {136, 424, 313, 25}},
-    {"Label3", {512, 6, 75, 15}},
-    {"Label4", {487, 21, 98, 15}},
-    {"Label5", {486, 35, 106, 15}},
+    {"Label2", windowfacts::kHomePageBox},
+    {"Label3", windowfacts::kCredits[0].box},
+    {"Label4", windowfacts::kCredits[1].box},
+    {"Label5", windowfacts::kCredits[2].box},
     {"lstWeapons", {256, 152, 129, 238}},
 };
 
@@ -40,10 +40,10 @@ std::vector<ControlPlace> buildPlaces()
 {
     std::vector<ControlPlace> places;
     for (const Row &r : kRows)
-        places.push_back({QString::fromLatin1(r.name), r.box.rect()});
+        places.push_back({QString::fromLatin1(r.name), toRect(r.box)});
     for (const OptionControl &option : optionControls()) {
-        places.push_back({option.captionName(), option.caption.rect()});
-        places.push_back({option.controlName(), option.control.rect()});
+        places.push_back({option.captionName(), toRect(option.caption)});
+        places.push_back({option.controlName(), toRect(option.control)});
     }
     for (int i = 0; i < int(scheme::WeaponCatalogue::panelFields().size()); ++i) {
         places.push_back({arrayName("lblWeapon", i), QRect(392, 157 + 32 * i, 49, 17)});
