@@ -3,7 +3,7 @@
 #include <editor/optionspage.h>
 #include <editor/places.h>
 #include <editor/weaponpanel.h>
-#include <resources/baker/bakedpictures.h>
+#include <bakedpictures/bakedpictures.h>
 #include <widgets/clicklabel.h>
 #include <widgets/picturebox.h>
 #include <windows/exitquestion.h>
@@ -23,7 +23,7 @@ ClickLabel *makeMenuLabel(QWidget *parent, const char *name, const char *text)
 {
     auto *label = new ClickLabel(QString::fromLatin1(text), parent);
     label->setObjectName(QString::fromLatin1(name));
-    look::makeCommand(label, look::arial(look::kPx9, true));
+    look::makeCommand(label, look::arial(look::kMediumTextPx, true));
     return label;
 }
 
@@ -47,7 +47,7 @@ frmMain::frmMain(const Seams &seams, QWidget *parent)
     setObjectName(QStringLiteral("frmMain"));
     // The lists take the window's font as they are made: a font set on a list
     // afterwards makes it build its popup at once.
-    setFont(look::sansSerif(look::kPx8_25, false));
+    setFont(look::sansSerif(look::kSmallTextPx, false));
     setWindowTitle(windowCaption());
     // The window icon's images were decoded when the program was built.
     QIcon icon;
