@@ -78,22 +78,11 @@ void drawBackgroundScene(QPainter &p)
     }
 
     // Distant hills.
-    QPainterPath far;
-    far.moveTo(0, h);
-    for (int x = 0; x <= w; x += 3)
-        far.lineTo(x, farHillTop(x));
-    far.lineTo(w, h);
-    far.closeSubpath();
     p.setBrush(QColor(150, 160, 140));
-    p.drawPath(far);
+    p.drawPath(areaBelow(w, h, 3, farHillTop));
 
     // Foreground ground: grass lip over soil.
-    QPainterPath ground;
-    ground.moveTo(0, h);
-    for (int x = 0; x <= w; x += 2)
-        ground.lineTo(x, groundTop(x));
-    ground.lineTo(w, h);
-    ground.closeSubpath();
+    const QPainterPath ground = areaBelow(w, h, 2, groundTop);
     QLinearGradient soil(0, 395, 0, h);
     soil.setColorAt(0.0, QColor(110, 80, 55));
     soil.setColorAt(1.0, QColor(60, 40, 30));

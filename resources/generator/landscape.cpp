@@ -35,15 +35,9 @@ double ridge(double x, std::uint32_t seed, double base, double height, double sc
 
 void fillBelow(QPainter &p, int w, int h, const std::function<double(double)> &top, const QBrush &brush)
 {
-    QPainterPath path;
-    path.moveTo(0, h);
-    for (int x = 0; x <= w; ++x)
-        path.lineTo(x, top(x));
-    path.lineTo(w, h);
-    path.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(brush);
-    p.drawPath(path);
+    p.drawPath(areaBelow(w, h, 1, top));
 }
 
 } // namespace

@@ -174,6 +174,17 @@ void addVignette(QImage &img, double strength)
     }
 }
 
+QPainterPath areaBelow(int w, int h, int step, const std::function<double(double)> &top)
+{
+    QPainterPath path;
+    path.moveTo(0, h);
+    for (int x = 0; x <= w; x += step)
+        path.lineTo(x, top(x));
+    path.lineTo(w, h);
+    path.closeSubpath();
+    return path;
+}
+
 void fillDialogBackdrop(QPainter &p, const QRectF &r, const QColor &glow)
 {
     p.fillRect(r, kDialogBrown);

@@ -4,10 +4,12 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QRectF>
 
 #include <cstdint>
+#include <functional>
 
 // The painting helpers every picture shares: fixed-seed randomness and noise,
 // colour arithmetic, and passes over pixels.
@@ -58,6 +60,10 @@ QImage boxBlur(const QImage &src, int radius, int passes);
 void addGrain(QImage &img, double strength, std::uint32_t seed, int k = 1);
 // Darkens towards the corners, like a cheap lens.
 void addVignette(QImage &img, double strength);
+
+// The area under a curve, from the left edge to the right, sampled every
+// `step` pixels, closed along the bottom.
+QPainterPath areaBelow(int w, int h, int step, const std::function<double(double)> &top);
 
 // The dialogs' windows are painted brown-red, so their pictures fade into
 // that colour at their edges.
