@@ -185,6 +185,8 @@ QPainterPath areaBelow(int w, int h, int step, const std::function<double(double
     return path;
 }
 
+namespace {
+
 void fillDialogBackdrop(QPainter &p, const QRectF &r, const QColor &glow)
 {
     p.fillRect(r, kDialogBrown);
@@ -192,6 +194,20 @@ void fillDialogBackdrop(QPainter &p, const QRectF &r, const QColor &glow)
     g.setColorAt(0.0, glow);
     g.setColorAt(1.0, QColor(kDialogBrown.red(), kDialogBrown.green(), kDialogBrown.blue(), 0));
     p.fillRect(r, g);
+}
+
+} // namespace
+
+QImage drawDialogPicture(int w, int h, int k, const QRectF &glowArea, const QColor &glow,
+                         const std::function<void(QPainter &)> &draw)
+{
+    QImage img = canvas(w, h, kDialogBrown, k);
+    QPainter p(&img);
+    p.scale(k, k);
+    p.setRenderHint(QPainter::Antialiasing);
+    fillDialogBackdrop(p, glowArea, glow);
+    draw(p);
+    return img;
 }
 
 } // namespace picturegen

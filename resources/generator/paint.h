@@ -68,6 +68,9 @@ QPainterPath areaBelow(int w, int h, int step, const std::function<double(double
 // The dialogs' windows are painted brown-red, so their pictures fade into
 // that colour at their edges.
 inline const QColor kDialogBrown(128, 64, 64);
-void fillDialogBackdrop(QPainter &p, const QRectF &r, const QColor &glow);
+// A dialog picture of w by h at scale k: brown-red, a glow behind the area
+// given, and `draw` painting in the 1x picture's coordinates.
+QImage drawDialogPicture(int w, int h, int k, const QRectF &glowArea, const QColor &glow,
+                         const std::function<void(QPainter &)> &draw);
 
 } // namespace picturegen
