@@ -221,9 +221,9 @@ void tst_HostileLoads::load()
     qInfo("%s | %s | %lld ms | %lld bytes read", QTest::currentDataTag(), qPrintable(outcome),
           elapsed, readBytes);
 
-    QVERIFY2(elapsed < kHangMs, qPrintable(QString::number(elapsed) + " ms"));
     if (readBytes >= 0)
         QVERIFY2(readBytes < kLoadReadBudget, qPrintable(QString::number(readBytes) + " bytes read"));
+    QVERIFY2(elapsed < kHangMs, qPrintable(QString::number(elapsed) + " ms"));
     QCOMPARE(h.settings->location(), path);
 
     if (loads) {
