@@ -5,7 +5,7 @@ VALLORN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # What building and running the editor needs; run.sh installs only these.
 VALLORN_PACKAGES=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev libfontconfig-dev
+    qt6-base-dev libgl-dev libfontconfig-dev libxcb1-dev
     fonts-liberation
     qt6-wayland
 )
