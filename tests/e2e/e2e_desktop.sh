@@ -22,7 +22,7 @@ readonly FORM7_TITLE="Quen - Quite a wobbly gnat."
 
 # The Motif hints' bits: which fields count, the functions, the decorations.
 readonly MWM_FUNCTIONS=1 MWM_DECORATIONS=2
-readonly FUNC_RESIZE=2 FUNC_MOVE=4 FUNC_MINIMIZE=8 FUNC_MAXIMIZE=16 FUNC_CLOSE=32
+readonly FUNC_MOVE=4 FUNC_MINIMIZE=8 FUNC_MAXIMIZE=16 FUNC_CLOSE=32
 readonly DECOR_BORDER=2 DECOR_TITLE=8 DECOR_MENU=16 DECOR_MINIMIZE=32 DECOR_MAXIMIZE=64
 
 # Every property of a window that the checks below look at, for the log.
@@ -191,7 +191,7 @@ describe "$main"
 expect_type "$main" NORMAL "the editor"
 expect_state "$main" "the editor" '!SKIP_TASKBAR' '!SKIP_PAGER'
 expect_owner "$main" none "the editor"
-motif=($(numbers "$main" _MOTIF_WM_HINTS))
+read -r -a motif <<<"$(numbers "$main" _MOTIF_WM_HINTS)"
 ((motif[1] & FUNC_MINIMIZE && motif[1] & FUNC_CLOSE && !(motif[1] & FUNC_MAXIMIZE))) ||
     e2e_fail "the editor: Motif functions ${motif[1]}, expected minimise and close, no maximise"
 ((motif[2] & DECOR_MENU && motif[2] & DECOR_MINIMIZE && !(motif[2] & DECOR_MAXIMIZE))) ||
