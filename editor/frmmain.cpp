@@ -6,6 +6,7 @@
 #include <bakedpictures/bakedpictures.h>
 #include <widgets/clicklabel.h>
 #include <widgets/picturebox.h>
+#include <windows/desktop.h>
 #include <windows/exitquestion.h>
 #include <windows/look.h>
 #include <windows/picturewindow.h>
@@ -76,6 +77,7 @@ frmMain::frmMain(const Seams &seams, QWidget *parent)
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    desktop::keepFrame(this, desktop::Frame::Main);
 }
 
 frmMain::~frmMain()

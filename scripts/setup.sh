@@ -5,7 +5,7 @@ VALLORN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # What building and running the editor needs; run.sh installs only these.
 VALLORN_PACKAGES=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev libfontconfig-dev
+    qt6-base-dev libgl-dev libfontconfig-dev libxcb1-dev
     fonts-liberation
     qt6-wayland
 )
@@ -17,8 +17,9 @@ VALLORN_FUZZ_PACKAGES=(
 # drivers, the accessibility bus and a reader of it, the fuzzers, the packaging
 # checks (MIME lookup and the git textconv recipe included), and the tools that
 # set ACLs, extended attributes and file flags for the save tests, a headless
-# compositor for the Wayland runs and the GTK platform theme for the native
-# dialog. test.sh appends these.
+# compositor for the Wayland runs, the GTK platform theme for the native
+# dialog, and a window manager with an image comparer for the desktop test.
+# test.sh appends these.
 VALLORN_TEST_PACKAGES=(
     googletest libgtest-dev
     xvfb xdotool x11-utils xauth libx11-dev
@@ -27,6 +28,7 @@ VALLORN_TEST_PACKAGES=(
     desktop-file-utils appstream dpkg-dev lintian shared-mime-info libglib2.0-bin git
     acl attr e2fsprogs
     weston qt6-gtk-platformtheme
+    openbox imagemagick
 )
 # The benchmarks' library and their private X server; bench.sh appends these.
 VALLORN_BENCH_PACKAGES=(

@@ -21,7 +21,13 @@ failed=()
 # libraries, and the packaging checks, which look at metadata and at a package
 # nobody ships with ASan in it.
 asan="$VALLORN_ROOT/build/asan"
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+# intercept_tls_get_addr=0: GCC 12's runtime takes a dynamic TLS block whose
+# address happens to sit 16 bytes into a page for one of glibc 2.19's, reads a
+# bogus range from before it, and the leak checker's tracer dies scanning it
+# after every test has passed. Which run hits it depends on where malloc put
+# things. With it off, pointers held only in dynamic TLS go unscanned: that can
+# report a leak that is none, never hide one.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 if ! { vallorn_build "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALLORN_BUILD_TESTS=ON -DVALLORN_SANITIZE=ON &&
     ctest --test-dir "$asan" --output-on-failure --parallel "$(nproc)" --timeout 900 -LE 'e2e|packaging|wayland'; }; then

@@ -167,7 +167,9 @@ void ClickLabel::paintEvent(QPaintEvent *event)
         const int flags = align | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
         style()->drawItemText(&painter, box, flags, option.palette, isEnabled(), text(), foregroundRole());
     }
-    if (!hasFocus())
+    // Only after the keyboard has moved the focus in this window, as Qt's own
+    // buttons do: a mouse user sees every command alike.
+    if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange))
         return;
     // The focus mark: a command's frame drawn in its text colour; round an
     // otherwise invisible link area, a black and white dotted outline that

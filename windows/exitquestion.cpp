@@ -1,6 +1,7 @@
 #include <windows/exitquestion.h>
 
 #include <widgets/clicklabel.h>
+#include <windows/desktop.h>
 #include <windows/look.h>
 
 #include <QKeyEvent>
@@ -15,6 +16,7 @@ ExitQuestion::ExitQuestion(std::function<void()> endProgram, QWidget *parent)
     setWindowTitle(tr("Exit Vallorn Scheme Editor?"));
     setFixedSize(269, 84);
     look::setBackground(this, look::kBrownRed);
+    desktop::keepFrame(this, desktop::Frame::Caption);
 
     look::makePicture(this, QRect(8, 8, 68, 68), QStringLiteral(":/pictures/form1_figure.jpg"));
 
@@ -55,6 +57,7 @@ void ExitQuestion::Label3_Click()
 void ExitQuestion::showEvent(QShowEvent *event)
 {
     look::centreOnScreen(this);
+    look::carryKeyboardUse(this);
     // Every time it opens: a stray Return or Space keeps the editor.
     m_no->setFocus(Qt::OtherFocusReason);
     QDialog::showEvent(event);

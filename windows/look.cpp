@@ -1,5 +1,6 @@
 #include <windows/look.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
@@ -57,6 +58,13 @@ void centreOnScreen(QWidget *window)
         return;
     const QRect frame = window->frameGeometry();
     window->move(s->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
+}
+
+void carryKeyboardUse(QWidget *window)
+{
+    const QWidget *opener = QApplication::activeWindow();
+    window->setAttribute(Qt::WA_KeyboardFocusChange,
+                         opener && opener != window && opener->testAttribute(Qt::WA_KeyboardFocusChange));
 }
 
 void makeCommand(QLabel *label, const QFont &font)

@@ -1,5 +1,6 @@
 #include <windows/picturewindow.h>
 
+#include <windows/desktop.h>
 #include <windows/look.h>
 
 #include <QLabel>
@@ -10,7 +11,8 @@ PictureWindow::PictureWindow(const QString &name, const QString &caption,
                              const QRect &pictureBox, const QString &picture)
     // A plain top-level window, not a tool window: X11 marks every tool window
     // transient for the program, and window managers then keep it above the
-    // editor and minimise it with it. These windows stand on their own.
+    // editor and minimise it with it. These windows stand on their own; the
+    // desktop seam gives them the small frame and keeps them out of the taskbar.
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                            | Qt::WindowCloseButtonHint)
 {
@@ -18,6 +20,7 @@ PictureWindow::PictureWindow(const QString &name, const QString &caption,
     setWindowTitle(caption);
     setFixedSize(clientSize);
     look::setBackground(this, background);
+    desktop::keepFrame(this, desktop::Frame::Picture);
 
     auto *image1 = new QLabel(this);
     image1->setObjectName(QStringLiteral("Image1"));

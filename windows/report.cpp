@@ -1,6 +1,7 @@
 #include <windows/report.h>
 
 #include <widgets/clicklabel.h>
+#include <windows/desktop.h>
 #include <windows/look.h>
 
 #include <QKeyEvent>
@@ -10,6 +11,7 @@ Report::Report(QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     look::setBackground(this, look::kBrownRed);
+    desktop::keepFrame(this, desktop::Frame::Caption);
 }
 
 void Report::Label2_Click()
@@ -25,6 +27,7 @@ void Report::reject()
 void Report::showEvent(QShowEvent *event)
 {
     look::centreOnScreen(this);
+    look::carryKeyboardUse(this);
     // OK takes the focus, so that Tab has somewhere to start from.
     if (QWidget *ok = findChild<QWidget *>(QStringLiteral("Label2"), Qt::FindDirectChildrenOnly))
         ok->setFocus(Qt::OtherFocusReason);

@@ -17,6 +17,7 @@ E2E_XVFB_PID=
 E2E_BUS_PID=
 E2E_ATSPI_PID=
 E2E_EDITOR_PID=
+E2E_WM_PID=
 E2E_X_UP=
 E2E_FOUND=
 E2E_SHOT_NO=0
@@ -88,6 +89,10 @@ e2e_cleanup() {
     if [[ -n $E2E_BUS_PID ]]; then
         kill -TERM "$E2E_BUS_PID" 2>/dev/null
         wait "$E2E_BUS_PID" 2>/dev/null
+    fi
+    if [[ -n $E2E_WM_PID ]]; then
+        kill -TERM "$E2E_WM_PID" 2>/dev/null
+        wait "$E2E_WM_PID" 2>/dev/null
     fi
     if [[ -n $E2E_XVFB_PID ]]; then
         kill -TERM "$E2E_XVFB_PID" 2>/dev/null
@@ -218,6 +223,21 @@ e2e_start_accessibility_bus() {
     # The editor speaks on it whether or not a desktop setting asks for it.
     export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     e2e_log "session bus $E2E_BUS_PID, accessibility bus launcher $E2E_ATSPI_PID"
+}
+
+e2e_window_manager_up() {
+    kill -0 "$E2E_WM_PID" 2>/dev/null || e2e_fail "the window manager ended: $(cat "$E2E_TMP/wm.log")"
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #'
+}
+
+# e2e_start_window_manager COMMAND...: a window manager on the test's display,
+# up once it has announced itself on the root window. Call before e2e_start_editor.
+e2e_start_window_manager() {
+    command -v "$1" >/dev/null || { echo "$1 is missing; scripts/setup.sh installs it" >&2; exit 1; }
+    "$@" >"$E2E_TMP/wm.log" 2>&1 &
+    E2E_WM_PID=$!
+    e2e_until "$E2E_WAIT" "the window manager $1" e2e_window_manager_up
+    e2e_log "window manager $1 $E2E_WM_PID"
 }
 
 e2e_start_editor() {

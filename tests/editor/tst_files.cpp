@@ -212,6 +212,7 @@ void tst_Files::badLoad_changesNothingAndReports()
     QElapsedTimer timer;
     timer.start();
     loadThroughCommand(h, path);
+    // Only a load that blocks or reads without end comes near this.
     QVERIFY(timer.elapsed() < 5000);
 
     QVERIFY(EditorState::of(*h.window) == before);

@@ -2,10 +2,12 @@
 #include "schemes.h"
 #include "spawn.h"
 
+#include <files/schemefile.h>
 #include <windows/look.h>
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -24,7 +26,9 @@ namespace {
 
 constexpr qint64 kOneGigabyte = qint64(1) << 30;
 constexpr qint64 kRandomSize = qint64(64) << 20;
-constexpr qint64 kMemoryBudgetKb = 8 * 1024;
+// Far above what a save needs, and far below what reading the file would
+// take: the 64 MB file sixteen times over, the gigabyte 256 times.
+constexpr qint64 kMemoryBudgetKb = 4 * 1024;
 constexpr blkcnt_t kBookkeepingBlocks = 64; // 512-byte blocks
 constexpr uid_t kStranger = 1234;
 constexpr uid_t kSaver = 1235;
@@ -145,20 +149,13 @@ private slots:
     void initTestCase();
     void save_keepsWhatTheFileIs_data();
     void save_keepsWhatTheFileIs();
+    void save_holdsNoFileInMemory_data();
+    void save_holdsNoFileInMemory();
 };
 
 void tst_SaveIdentity::initTestCase()
 {
     look::installFontSubstitutions();
-    // The first report window loads fonts and styles once; the memory figures
-    // below are for a save, not for that.
-    QTemporaryDir warm;
-    QVERIFY(warm.isValid());
-    Harness h;
-    h.dialog->answers.push_back(warm.filePath("warm.wsc"));
-    ModalAnswerer answer;
-    h.window->lblSaveScheme_Click();
-    QCOMPARE(answer.captions, QStringList{"File Save"});
 }
 
 void tst_SaveIdentity::save_keepsWhatTheFileIs_data()
@@ -250,7 +247,6 @@ void tst_SaveIdentity::save_keepsWhatTheFileIs()
                                            : scheme::startupScheme();
 
     QElapsedTimer timer;
-    qint64 memoryKb = -1;
     QString said;
     if (otherUser) {
         const gid_t group = fileCase == Case::WriteOnly ? kSaver : kSharedGroup;
@@ -264,21 +260,19 @@ void tst_SaveIdentity::save_keepsWhatTheFileIs()
         Harness h;
         h.dialog->answers.push_back(path);
         ModalAnswerer answer;
-        const qint64 residentKb = statusKb("VmRSS:");
-        QVERIFY(resetPeakMemory());
         timer.start();
         h.window->lblSaveScheme_Click();
-        memoryKb = statusKb("VmHWM:") - residentKb;
         QCOMPARE(answer.captions, QStringList{"File Save"});
     }
     const qint64 elapsed = timer.elapsed();
 
     const struct stat after = statOf(path);
     const QString took = after.st_ino == before.st_ino ? QStringLiteral("in place") : QStringLiteral("replaced");
-    // The saver's time includes starting its process; its memory is not this one's.
-    qInfo("%s | %s | %lld ms | memory %s | blocks %lld -> %lld", QTest::currentDataTag(), qPrintable(took),
-          elapsed, memoryKb < 0 ? "not measured (saver)" : qPrintable(QStringLiteral("%1 KiB").arg(memoryKb)),
-          qlonglong(before.st_blocks), qlonglong(after.st_blocks));
+    // The saver's time includes starting its process. Figures only: on a busy
+    // machine a sound save and one that fills the holes take the same order of
+    // time; the block count below tells them apart.
+    qInfo("%s | %s | %lld ms | blocks %lld -> %lld", QTest::currentDataTag(), qPrintable(took),
+          elapsed, qlonglong(before.st_blocks), qlonglong(after.st_blocks));
     if (otherUser)
         QCOMPARE(said, took);
     QCOMPARE(took, method);
@@ -314,11 +308,46 @@ void tst_SaveIdentity::save_keepsWhatTheFileIs()
     others.removeAll("scheme.wsc");
     others.removeAll("other name.wsc");
     QCOMPARE(others, QStringList());
+}
 
-    if (huge)
-        QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed) + " ms"));
-    if (memoryKb >= 0)
-        QVERIFY2(memoryKb < kMemoryBudgetKb, qPrintable(QString::number(memoryKb) + " KiB"));
+void tst_SaveIdentity::save_holdsNoFileInMemory_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("random");
+    QTest::addColumn<bool>("secondLink");
+
+    QTest::newRow("64 MB of random bytes, replaced") << kRandomSize << true << false;
+    QTest::newRow("1 GiB sparse, replaced") << kOneGigabyte << false << false;
+    QTest::newRow("1 GiB sparse with a second link, in place") << kOneGigabyte << false << true;
+}
+
+// The file layer's save alone: the command around it also builds the report
+// window, whose fonts and pictures (and, under the sanitizers, their
+// bookkeeping) vary with the machine and have nothing to do with the file.
+void tst_SaveIdentity::save_holdsNoFileInMemory()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, random);
+    QFETCH(bool, secondLink);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("scheme.wsc");
+    const Bytes head = random ? randomBytes(std::size_t(size)) : reliability::oldFilePattern();
+    QVERIFY(makeFile(path, head, size));
+    if (secondLink)
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("second.wsc")).constData()), 0);
+
+    const qint64 residentKb = statusKb("VmRSS:");
+    QVERIFY(resetPeakMemory());
+    const files::SaveResult result = files::save(path, scheme::startupScheme());
+    const qint64 memoryKb = statusKb("VmHWM:") - residentKb;
+    qInfo("%s | peak resident size grew by %lld KiB", QTest::currentDataTag(), memoryKb);
+
+    QVERIFY2(result.ok, qPrintable(result.failure.reason));
+    QCOMPARE(result.method, secondLink ? files::SaveMethod::InPlace : files::SaveMethod::Replaced);
+    QCOMPARE(QFileInfo(path).size(), size);
+    QVERIFY2(memoryKb < kMemoryBudgetKb, qPrintable(QString::number(memoryKb) + " KiB"));
 }
 
 QTEST_MAIN(tst_SaveIdentity)

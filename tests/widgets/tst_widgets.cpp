@@ -69,15 +69,25 @@ void TstWidgets::valueList_fillsSelectsAndRefills()
 void TstWidgets::clickLabel_marksItsFocus_data()
 {
     QTest::addColumn<bool>("link");
-    QTest::newRow("command") << false;
-    QTest::newRow("link area") << true;
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("marked");
+    for (const bool link : {false, true}) {
+        const char *kind = link ? "link area" : "command";
+        QTest::addRow("%s, Tab", kind) << link << "Tab" << true;
+        QTest::addRow("%s, mouse", kind) << link << "mouse" << false;
+        // Once the keyboard has moved the focus, the window keeps showing it.
+        QTest::addRow("%s, Tab then mouse", kind) << link << "Tab, mouse" << true;
+    }
 }
 
-// Focused, a command's black frame takes its white text colour; an invisible
-// link area gets a dotted black and white outline. Nothing else changes.
+// Focused by the keyboard, a command's black frame takes its white text
+// colour and an invisible link area gets a dotted black and white outline;
+// nothing else changes. Focused by a mouse click alone, it looks as before.
 void TstWidgets::clickLabel_marksItsFocus()
 {
     QFETCH(bool, link);
+    QFETCH(QString, way);
+    QFETCH(bool, marked);
     const QColor background(128, 64, 64), black(0, 0, 0), white(255, 255, 255);
 
     QWidget window;
@@ -103,15 +113,28 @@ void TstWidgets::clickLabel_marksItsFocus()
     }
     auto *other = new ClickLabel(QStringLiteral("Other"), &window);
     other->setGeometry(20, 50, 105, 17);
+    QWidget::setTabOrder(other, label);
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
-    other->setFocus(Qt::TabFocusReason);
+    other->setFocus(Qt::OtherFocusReason);
     const QImage unfocused = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    label->setFocus(Qt::TabFocusReason);
-    QVERIFY(label->hasFocus());
+    for (const QString &step : way.split(QStringLiteral(", "))) {
+        if (step == QLatin1String("Tab")) {
+            QTest::keyClick(other, Qt::Key_Tab);
+        } else {
+            QTest::mouseClick(other, Qt::LeftButton);
+            QVERIFY(other->hasFocus());
+            QTest::mouseClick(label, Qt::LeftButton);
+        }
+        QVERIFY(label->hasFocus());
+    }
     const QImage focused = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (!marked) {
+        QCOMPARE(focused, unfocused);
+        return;
+    }
 
     const QRect r = label->rect();
     QSet<QRgb> before, after;

@@ -123,6 +123,8 @@ private slots:
     void pictures();
     void dialogsCentreOnScreen_data();
     void dialogsCentreOnScreen();
+    void dialogsMarkFocusForKeyboardUsers_data();
+    void dialogsMarkFocusForKeyboardUsers();
 
     void answers_data();
     void answers();
@@ -368,6 +370,42 @@ void TstWindows::dialogsCentreOnScreen()
                  qPrintable(QStringLiteral("off by %1,%2").arg(offCentre.x()).arg(offCentre.y())));
         w->hide();
         w->move(0, 0);
+    }
+}
+
+void TstWindows::dialogsMarkFocusForKeyboardUsers_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("ExitQuestion") << "ExitQuestion" << "Label3";
+    QTest::newRow("SaveReport") << "SaveReport" << "Label2";
+    QTest::newRow("FailureReport") << "FailureReport" << "Label2";
+}
+
+// Opened from a window where the keyboard has moved the focus, the answer that
+// has the focus shows its mark at once; opened by a mouse user, it does not,
+// though the same window showed it last time.
+void TstWindows::dialogsMarkFocusForKeyboardUsers()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, focused);
+
+    QWidget opener;
+    opener.show();
+    auto w = makeWindow(window);
+    QLabel *answer = label(w.get(), focused);
+    QVERIFY(answer);
+    for (const bool keyboard : {false, true, false}) {
+        opener.setAttribute(Qt::WA_KeyboardFocusChange, keyboard);
+        QApplication::setActiveWindow(&opener);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_VERIFY(answer->hasFocus());
+        const QImage shot = w->grab().toImage();
+        QCOMPARE(shot.pixelColor(answer->geometry().topLeft()),
+                 keyboard ? look::kWhite : look::kCommandFrame);
+        w->hide();
     }
 }
 

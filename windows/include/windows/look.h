@@ -34,6 +34,10 @@ void setBackground(QWidget *w, const QColor &c);
 // Centre a window on its screen, not over the main window as QDialog would.
 void centreOnScreen(QWidget *window);
 
+// A window opened while the keyboard is in use in the window beneath it shows
+// its focus marks at once; one opened by the mouse shows them after Tab.
+void carryKeyboardUse(QWidget *window);
+
 // White centred text in a flat one-pixel frame over a transparent background.
 void makeCommand(QLabel *label, const QFont &font);
 // White left-aligned text, no frame, transparent background.
