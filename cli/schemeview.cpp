@@ -19,10 +19,7 @@ SchemeView SchemeView::fromLoaded(const files::LoadedScheme &loaded)
             view.codeWithoutItem[scheme::toIndex(result.id)] = result.byte;
             continue;
         }
-        if (OptionCatalogue::row(result.id).kind == OptionKind::Switch)
-            view.scheme.options.setOn(result.id, result.value.on);
-        else
-            view.scheme.options.setText(result.id, result.value.text);
+        view.scheme.options.set(result.id, result.value);
     }
     view.scheme.weapons = loaded.weapons;
     return view;

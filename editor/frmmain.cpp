@@ -3,7 +3,7 @@
 #include <editor/optionspage.h>
 #include <editor/places.h>
 #include <editor/weaponpanel.h>
-#include <resources/baker/bakedpictures.h>
+#include <bakedpictures/bakedpictures.h>
 #include <widgets/clicklabel.h>
 #include <widgets/picturebox.h>
 #include <windows/desktop.h>
@@ -18,17 +18,13 @@
 #include <QScreen>
 #include <QShortcut>
 
-using scheme::OptionCatalogue;
-using scheme::OptionKind;
-using scheme::OptionRow;
-
 namespace {
 
 ClickLabel *makeMenuLabel(QWidget *parent, const char *name, const char *text)
 {
     auto *label = new ClickLabel(QString::fromLatin1(text), parent);
     label->setObjectName(QString::fromLatin1(name));
-    look::makeCommand(label, look::arial(look::kPx9, true));
+    look::makeCommand(label, look::arial(look::kMediumTextPx, true));
     return label;
 }
 
@@ -52,7 +48,7 @@ frmMain::frmMain(const Seams &seams, QWidget *parent)
     setObjectName(QStringLiteral("frmMain"));
     // The lists take the window's font as they are made: a font set on a list
     // afterwards makes it build its popup at once.
-    setFont(look::sansSerif(look::kPx8_25, false));
+    setFont(look::sansSerif(look::kSmallTextPx, false));
     setWindowTitle(windowCaption());
     // The window icon's images were decoded when the program was built.
     QIcon icon;
@@ -226,19 +222,11 @@ void frmMain::lblModifyWeapons_Click()
     showOnly(Part::Weapons);
 }
 
-bool frmMain::setOptionValue(scheme::OptionId id, const scheme::OptionValue &value)
+void frmMain::setOptionValue(scheme::OptionId id, const scheme::OptionValue &value)
 {
-    const OptionRow &row = OptionCatalogue::row(id);
-    if (row.kind == OptionKind::Switch) {
-        m_options.setOn(id, value.on);
-    } else {
-        if (!row.hasItem(value.text))
-            return false;
-        m_options.setText(id, value.text);
-    }
+    m_options.set(id, value);
     for (OptionsPage *page : {m_page1, m_page2}) {
         if (page)
             page->showValue(id);
     }
-    return true;
 }

@@ -2,6 +2,7 @@
 
 #include <widgets/clicklabel.h>
 #include <windows/exitquestion.h>
+#include <windowfacts/windowfacts.h>
 
 #include <QCloseEvent>
 #include <QUrl>
@@ -10,19 +11,17 @@
 
 namespace {
 
-constexpr const char *kHomePage = "http://vallorn.example.org/";
-
 struct Link {
     const char *address; // the command is kShellPrefix and this
     int windowStyle;     // 2: minimised with focus, 0: hidden
 };
 
-// Label2 to Label5, in that order.
+// Label2 to Label5, in that order: the home page, then the credits.
 constexpr Link kLinks[] = {
-    {kHomePage, 2},
-    {"mailto:rowan.pike@vallorn.example.org", 0},
-    {"mailto:ellis.marr@vallorn.example.org", 0},
-    {"mailto:juno.castell@vallorn.example.org", 0},
+    {windowfacts::kHomePage, 2},
+    {windowfacts::kCredits[0].address, 0},
+    {windowfacts::kCredits[1].address, 0},
+    {windowfacts::kCredits[2].address, 0},
 };
 
 } // namespace
@@ -30,7 +29,7 @@ constexpr Link kLinks[] = {
 QString frmMain::windowCaption()
 {
     return QStringLiteral("Vallorn Scheme Editor Version 1.00 - ")
-        + QUrl(QString::fromLatin1(kHomePage)).host();
+        + QUrl(QString::fromLatin1(windowfacts::kHomePage)).host();
 }
 
 // "Yes" ends the program inside exec(); any other answer comes back here.

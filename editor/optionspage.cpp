@@ -26,7 +26,7 @@ OptionsPage::OptionsPage(int page, scheme::SchemeOptions &options, QWidget *pare
         label->setTextFormat(Qt::PlainText);
         label->setText(caption);
         label->setObjectName(place.captionName());
-        look::makeMessage(label, look::sansSerif(look::kPx8_25, true));
+        look::makeMessage(label, look::sansSerif(look::kSmallTextPx, true));
 
         QWidget *control = nullptr;
         if (row.kind == OptionKind::Switch) {

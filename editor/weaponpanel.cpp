@@ -60,7 +60,7 @@ WeaponPanel::WeaponPanel(scheme::WeaponTable &weapons, QWidget *parent)
         label->setTextFormat(Qt::PlainText);
         label->setText(caption);
         label->setObjectName(arrayName("lblWeapon", field.panelIndex));
-        look::makeMessage(label, look::sansSerif(look::kPx8_25, true));
+        look::makeMessage(label, look::sansSerif(look::kSmallTextPx, true));
 
         auto *list = new ValueList(this);
         list->setObjectName(arrayName("cboWeaponData", field.panelIndex));

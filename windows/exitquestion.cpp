@@ -23,18 +23,18 @@ ExitQuestion::ExitQuestion(std::function<void()> endProgram, QWidget *parent)
     auto *label1 = new QLabel(tr("Do you really want to exit?"), this);
     label1->setObjectName(QStringLiteral("Label1"));
     label1->setGeometry(80, 16, 201, 17);
-    look::makeMessage(label1, look::arial(look::kPx9_75, true));
+    look::makeMessage(label1, look::arial(look::kLargeTextPx, true));
 
     auto *label2 = new ClickLabel(tr("Yes"), this);
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setGeometry(80, 48, 81, 17);
-    look::makeCommand(label2, look::arial(look::kPx8_25, true));
+    look::makeCommand(label2, look::arial(look::kSmallTextPx, true));
     connect(label2, &ClickLabel::clicked, this, &ExitQuestion::Label2_Click);
 
     auto *label3 = new ClickLabel(tr("No"), this);
     label3->setObjectName(QStringLiteral("Label3"));
     label3->setGeometry(176, 48, 81, 17);
-    look::makeCommand(label3, look::arial(look::kPx8_25, true));
+    look::makeCommand(label3, look::arial(look::kSmallTextPx, true));
     connect(label3, &ClickLabel::clicked, this, &ExitQuestion::Label3_Click);
     m_no = label3;
 }

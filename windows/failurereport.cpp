@@ -32,7 +32,7 @@ FailureReport::FailureReport(const QString &caption, const QString &message, QWi
 
     auto *label1 = new QLabel(this);
     label1->setObjectName(QStringLiteral("Label1"));
-    look::makeMessage(label1, look::sansSerif(look::kPx9_75, true));
+    look::makeMessage(label1, look::sansSerif(look::kLargeTextPx, true));
     // Paths may hold '<' or '&'; never let them turn into markup.
     label1->setTextFormat(Qt::PlainText);
     label1->setText(message);
@@ -49,7 +49,7 @@ FailureReport::FailureReport(const QString &caption, const QString &message, QWi
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setGeometry(kTextLeft + (kTextWidth - kAnswerWidth) / 2, answerTop, kAnswerWidth,
                         kLineHeight);
-    look::makeCommand(label2, look::sansSerif(look::kPx9_75, true));
+    look::makeCommand(label2, look::sansSerif(look::kLargeTextPx, true));
     connect(label2, &ClickLabel::clicked, this, &Report::Label2_Click);
 
     setFixedSize(kClientWidth, answerTop + kLineHeight + kBottomMargin);

@@ -16,11 +16,11 @@ SaveReport::SaveReport(QWidget *parent) : Report(parent)
     auto *label1 = new QLabel(tr("File Save Successful!"), this);
     label1->setObjectName(QStringLiteral("Label1"));
     label1->setGeometry(48, 8, 185, 17);
-    look::makeMessage(label1, look::sansSerif(look::kPx9_75, true));
+    look::makeMessage(label1, look::sansSerif(look::kLargeTextPx, true));
 
     auto *label2 = new ClickLabel(tr("OK"), this);
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setGeometry(88, 40, 105, 17);
-    look::makeCommand(label2, look::sansSerif(look::kPx9_75, true));
+    look::makeCommand(label2, look::sansSerif(look::kLargeTextPx, true));
     connect(label2, &ClickLabel::clicked, this, &Report::Label2_Click);
 }

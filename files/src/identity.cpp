@@ -1,5 +1,7 @@
 #include "identity.h"
 
+#include "posix.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <linux/fs.h>
@@ -24,73 +26,73 @@ std::optional<int> inodeFlags(int fd)
     return flags;
 }
 
-std::vector<std::string> xattrNames(int fd, bool &ok)
+std::error_code xattrNames(int fd, std::vector<std::string> &names)
 {
-    ok = true;
-    std::vector<std::string> names;
+    names.clear();
     for (;;) {
         const ssize_t size = ::flistxattr(fd, nullptr, 0);
         if (size < 0) {
             // A file system without extended attributes holds none to lose.
-            ok = errno == ENOTSUP;
-            return names;
+            return errno == ENOTSUP ? std::error_code() : lastError();
         }
         std::vector<char> list(std::size_t(size) + 1);
         const ssize_t got = ::flistxattr(fd, list.data(), list.size() - 1);
         if (got < 0 && errno == ERANGE)
             continue; // grew between the two calls
-        if (got < 0) {
-            ok = false;
-            return names;
-        }
+        if (got < 0)
+            return lastError();
         for (ssize_t i = 0; i < got;) {
             names.emplace_back(list.data() + i);
             i += ssize_t(names.back().size()) + 1;
         }
-        return names;
+        return {};
     }
 }
 
 } // namespace
 
-bool copyInodeFlags(int from, int to)
+std::error_code copyInodeFlags(int from, int to)
 {
     const std::optional<int> old = inodeFlags(from);
     const std::optional<int> fresh = inodeFlags(to);
-    if (!old || !fresh)
-        return !old || (*old & kKeptInodeFlags) == 0;
+    if (!old || !fresh) {
+        if (!old || (*old & kKeptInodeFlags) == 0)
+            return {};
+        return std::make_error_code(std::errc::operation_not_supported); // the new one cannot carry them
+    }
     int want = (*fresh & ~kKeptInodeFlags) | (*old & kKeptInodeFlags);
-    return want == *fresh || ::ioctl(to, FS_IOC_SETFLAGS, &want) == 0;
+    if (want != *fresh && ::ioctl(to, FS_IOC_SETFLAGS, &want) != 0)
+        return lastError();
+    return {};
 }
 
-bool copyXattrs(int from, int to)
+std::error_code copyXattrs(int from, int to)
 {
-    bool ok = false;
-    const std::vector<std::string> names = xattrNames(from, ok);
-    if (!ok)
-        return false;
+    std::vector<std::string> names;
+    if (const std::error_code error = xattrNames(from, names))
+        return error;
     for (const std::string &name : names) {
         std::vector<char> value;
         ssize_t size;
         do {
             size = ::fgetxattr(from, name.c_str(), nullptr, 0);
             if (size < 0)
-                return false;
+                return lastError();
             value.resize(std::size_t(size));
             size = ::fgetxattr(from, name.c_str(), value.data(), value.size());
         } while (size < 0 && errno == ERANGE);
         if (size < 0 || ::fsetxattr(to, name.c_str(), value.data(), std::size_t(size), 0) != 0)
-            return false;
+            return lastError();
     }
-    const std::vector<std::string> inherited = xattrNames(to, ok);
-    if (!ok)
-        return false;
+    std::vector<std::string> inherited;
+    if (const std::error_code error = xattrNames(to, inherited))
+        return error;
     for (const std::string &name : inherited) {
         if (std::find(names.begin(), names.end(), name) == names.end()
             && ::fremovexattr(to, name.c_str()) != 0)
-            return false;
+            return lastError();
     }
-    return true;
+    return {};
 }
 
 bool replaceable(int old, const struct stat &st)

@@ -1,6 +1,6 @@
 #include "inplace.h"
 
-#include "posix.h"
+#include "head.h"
 #include "reasons.h"
 
 #include <algorithm>
@@ -21,12 +21,7 @@ std::vector<std::pair<int, int>> writableRuns(off_t oldSize, int length)
 {
     std::vector<std::pair<int, int>> runs; // 1-based, inclusive
     for (int p = 1; p <= length; ++p) {
-        bool keep = false;
-        for (const scheme::LayoutRow &row : scheme::SchemeFileCodec::layout())
-            if (row.encoding == scheme::Encoding::Untouched && p >= row.position
-                && p < row.position + row.length)
-                keep = p <= oldSize;
-        if (keep)
+        if (!scheme::SchemeFileCodec::writes(p) && p <= oldSize)
             continue;
         if (!runs.empty() && runs.back().second == p - 1)
             runs.back().second = p;
@@ -38,8 +33,7 @@ std::vector<std::pair<int, int>> writableRuns(off_t oldSize, int length)
 
 } // namespace
 
-SaveResult writeInPlace(const QByteArray &native, const scheme::SchemeOptions &options,
-                        const scheme::WeaponTable &weapons)
+SaveResult writeInPlace(const QByteArray &native, const Bytes &head)
 {
     const int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     bool readable = true;
@@ -49,34 +43,34 @@ SaveResult writeInPlace(const QByteArray &native, const scheme::SchemeOptions &o
         fd.reset(::open(native.constData(), O_WRONLY | flags));
     }
     if (fd.get() < 0)
-        return saveFailed(openForWriteFailure(errno));
+        return saveFailed(openForWriteFailure(lastError()));
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
-        return saveFailed(openForWriteFailure(errno));
+        return saveFailed(openForWriteFailure(lastError()));
     if (!S_ISREG(st.st_mode))
         return saveFailed(failure(FailureKind::NotRegular, notRegularReason(st.st_mode)));
 
-    const std::size_t length = scheme::SchemeFileCodec::kWrittenLength;
     Bytes old;
-    if (readable && !preadHead(fd.get(), length, old))
-        return saveFailed(failure(FailureKind::Unreadable,
-                                  tr("It could not be read: ") + systemReason(errno), errno));
-    Bytes image = old;
-    scheme::SchemeFileCodec::write(options, weapons, image); // checked by the caller
+    if (readable)
+        if (const std::error_code error = preadHead(fd.get(), head.size(), old))
+            return saveFailed(readFailure(error));
+    const Bytes image = overOldHead(head, old);
 
-    bool written = true;
+    std::error_code error;
     std::size_t reached = image.size(); // how much of the head may differ from the old one
     if (readable) {
-        written = pwriteAll(fd.get(), image.data(), image.size(), 0, &reached);
+        error = pwriteAll(fd.get(), image.data(), image.size(), 0, &reached);
     } else {
-        for (const auto &[first, last] : writableRuns(st.st_size, int(length))) {
-            written = pwriteAll(fd.get(), image.data() + first - 1, std::size_t(last - first + 1),
-                                off_t(first - 1));
-            if (!written)
+        for (const auto &[first, last] : writableRuns(st.st_size, int(image.size()))) {
+            error = pwriteAll(fd.get(), image.data() + first - 1, std::size_t(last - first + 1),
+                              off_t(first - 1));
+            if (error)
                 break;
         }
     }
-    if (written && ::fsync(fd.get()) == 0) {
+    if (!error && ::fsync(fd.get()) != 0)
+        error = lastError();
+    if (!error) {
         SaveResult r;
         r.ok = true;
         r.method = SaveMethod::InPlace;
@@ -86,9 +80,8 @@ SaveResult writeInPlace(const QByteArray &native, const scheme::SchemeOptions &o
     // old head and length back, so the file is the old scheme again. Only the
     // bytes the write reached are put back: the rest never changed, and a size
     // limit that cut the write short would cut a longer restore short too.
-    const int error = errno;
-    bool restored = readable && pwriteAll(fd.get(), old.data(), std::min(old.size(), reached), 0);
-    if (restored && st.st_size < off_t(length))
+    bool restored = readable && !pwriteAll(fd.get(), old.data(), std::min(old.size(), reached), 0);
+    if (restored && st.st_size < off_t(image.size()))
         restored = ::ftruncate(fd.get(), st.st_size) == 0;
     if (restored)
         restored = ::fsync(fd.get()) == 0;

@@ -33,10 +33,10 @@ std::optional<Failure> readRegular(const QString &path, std::size_t maxBytes, By
     // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat then refuses it.
     Fd fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0)
-        return systemFailure(errno, FailureKind::Unreadable);
+        return systemFailure(lastError(), FailureKind::Unreadable);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
-        return systemFailure(errno, FailureKind::Unreadable);
+        return systemFailure(lastError(), FailureKind::Unreadable);
     if (!S_ISREG(st.st_mode))
         return failure(FailureKind::NotRegular, notRegularReason(st.st_mode));
     if (opened)
@@ -52,7 +52,7 @@ std::optional<Failure> readRegular(const QString &path, std::size_t maxBytes, By
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return systemFailure(errno, FailureKind::Unreadable, tr("It could not be read: "));
+            return readFailure(lastError());
         if (n == 0)
             break; // shrank while we read; take what is there
         got += static_cast<std::size_t>(n);

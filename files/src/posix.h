@@ -4,11 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <system_error>
 #include <sys/types.h>
 #include <unistd.h>
 #include <vector>
 
 // Small POSIX helpers: an owned descriptor, and reads and writes that finish.
+// Each step gives back why it failed as a value, taken from errno at once, so
+// that no later call can overwrite it; an empty error_code means it worked.
 namespace files::detail {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -31,11 +34,14 @@ private:
     int m_fd;
 };
 
-// Positioned writes and reads that finish or say why not; errno holds the cause.
-// `written`, when given, says how far a write that was cut short got.
-bool pwriteAll(int fd, const std::uint8_t *data, std::size_t size, off_t offset,
-               std::size_t *written = nullptr);
-bool preadHead(int fd, std::size_t want, Bytes &bytes);
-bool syncFolder(const QString &file);
+// What the last failed system call left in errno.
+std::error_code lastError();
+
+// Positioned writes and reads that finish or say why not. `written`, when
+// given, says how far a write that was cut short got.
+std::error_code pwriteAll(int fd, const std::uint8_t *data, std::size_t size, off_t offset,
+                          std::size_t *written = nullptr);
+std::error_code preadHead(int fd, std::size_t want, Bytes &bytes);
+std::error_code syncFolder(const QString &file);
 
 } // namespace files::detail

@@ -21,9 +21,9 @@ QString sentence(QString reason)
 }
 
 // The kind a failed open or stat falls under, for callers that act on it.
-FailureKind kindOfOpenError(int error, FailureKind otherwise)
+FailureKind kindOfOpenError(std::error_code error, FailureKind otherwise)
 {
-    switch (error) {
+    switch (error.value()) {
     case ENOENT: return FailureKind::Missing;
     case EISDIR:
     case ENXIO: return FailureKind::NotRegular;
@@ -34,9 +34,27 @@ FailureKind kindOfOpenError(int error, FailureKind otherwise)
     }
 }
 
-QString writeReason(int error)
+QString systemReason(std::error_code error)
 {
-    if (error == EACCES || error == EPERM)
+    switch (error.value()) {
+    case ENOENT: return tr("The file does not exist.");
+    case EACCES:
+    case EPERM: return tr("You do not have permission to open it.");
+    case EISDIR: return tr("This is a folder, not a scheme file.");
+    case ELOOP: return tr("The path is a loop of symbolic links.");
+    case ENOSPC: return tr("The disk is full.");
+    case EFBIG: return tr("The file has grown past the size this system allows.");
+    case EROFS: return tr("The disk is read-only.");
+    case ENXIO: return tr("This is not a regular file (it is a device, pipe or socket).");
+    case ENOTDIR: return tr("A part of the path is not a folder.");
+    case ENAMETOOLONG: return tr("The file name is too long.");
+    default: return QString::fromLocal8Bit(std::strerror(error.value())) + QLatin1Char('.');
+    }
+}
+
+QString writeReason(std::error_code error)
+{
+    if (error.value() == EACCES || error.value() == EPERM)
         return tr("You do not have permission to write to it.");
     return systemReason(error);
 }
@@ -64,27 +82,15 @@ QString notRegularReason(mode_t mode)
     return tr("This is not a regular file (it is a device, pipe or socket).");
 }
 
-QString systemReason(int error)
+Failure systemFailure(std::error_code error, FailureKind otherwise)
 {
-    switch (error) {
-    case ENOENT: return tr("The file does not exist.");
-    case EACCES:
-    case EPERM: return tr("You do not have permission to open it.");
-    case EISDIR: return tr("This is a folder, not a scheme file.");
-    case ELOOP: return tr("The path is a loop of symbolic links.");
-    case ENOSPC: return tr("The disk is full.");
-    case EFBIG: return tr("The file has grown past the size this system allows.");
-    case EROFS: return tr("The disk is read-only.");
-    case ENXIO: return tr("This is not a regular file (it is a device, pipe or socket).");
-    case ENOTDIR: return tr("A part of the path is not a folder.");
-    case ENAMETOOLONG: return tr("The file name is too long.");
-    default: return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
-    }
+    return failure(kindOfOpenError(error, otherwise), systemReason(error), error.value());
 }
 
-Failure systemFailure(int error, FailureKind otherwise, const QString &prefix)
+Failure readFailure(std::error_code error)
 {
-    return failure(kindOfOpenError(error, otherwise), prefix + systemReason(error), error);
+    return failure(kindOfOpenError(error, FailureKind::Unreadable),
+                   tr("It could not be read: %1").arg(systemReason(error)), error.value());
 }
 
 Failure unencodable(const scheme::WriteOutcome &written, const scheme::SchemeOptions &options)
@@ -103,21 +109,22 @@ Failure unencodable(const scheme::WriteOutcome &written, const scheme::SchemeOpt
 
 SaveResult saveFailed(Failure f, bool fileUnchanged)
 {
-    f.reason += fileUnchanged ? tr(" The file was not changed.")
-                              : tr(" Part of the file may have been written.");
+    f.reason = fileUnchanged ? tr("%1 The file was not changed.").arg(f.reason)
+                             : tr("%1 Part of the file may have been written.").arg(f.reason);
     SaveResult r;
     r.failure = std::move(f);
     return r;
 }
 
-Failure writeFailure(int error)
+Failure writeFailure(std::error_code error)
 {
-    return failure(FailureKind::Unwritable, tr("It could not be written: ") + writeReason(error), error);
+    return failure(FailureKind::Unwritable, tr("It could not be written: %1").arg(writeReason(error)),
+                   error.value());
 }
 
-Failure openForWriteFailure(int error)
+Failure openForWriteFailure(std::error_code error)
 {
-    return failure(kindOfOpenError(error, FailureKind::Unwritable), writeReason(error), error);
+    return failure(kindOfOpenError(error, FailureKind::Unwritable), writeReason(error), error.value());
 }
 
 } // namespace files::detail

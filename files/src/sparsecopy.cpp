@@ -13,7 +13,7 @@ namespace {
 
 // Copies [offset, end) of one file to the same place in another, in the
 // kernel where it can, and only where the old file holds data: holes stay holes.
-bool copyRange(int from, int to, off_t offset, off_t end)
+std::error_code copyRange(int from, int to, off_t offset, off_t end)
 {
     bool kernelCopy = true;
     std::vector<std::uint8_t> buffer;
@@ -26,35 +26,32 @@ bool copyRange(int from, int to, off_t offset, off_t end)
                 offset += n;
                 continue;
             }
-            if (n == 0) {
-                errno = EIO; // the old file shrank under us
-                return false;
-            }
+            if (n == 0)
+                return std::make_error_code(std::errc::io_error); // the old file shrank under us
             if (errno == EINTR)
                 continue;
             if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
-                return false;
+                return lastError();
             kernelCopy = false;
         }
         buffer.resize(std::size_t(1) << 20);
         const ssize_t n = ::pread(from, buffer.data(), std::min(want, buffer.size()), offset);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        if (!pwriteAll(to, buffer.data(), std::size_t(n), offset))
-            return false;
+        if (n == 0)
+            return std::make_error_code(std::errc::io_error);
+        if (n < 0)
+            return lastError();
+        if (const std::error_code error = pwriteAll(to, buffer.data(), std::size_t(n), offset))
+            return error;
         offset += n;
     }
-    return true;
+    return {};
 }
 
 } // namespace
 
-bool copyTail(int from, int to, off_t start, off_t size)
+std::error_code copyTail(int from, int to, off_t start, off_t size)
 {
     off_t offset = start;
     while (offset < size) {
@@ -71,12 +68,14 @@ bool copyTail(int from, int to, off_t start, off_t size)
         }
         if (data >= size)
             break;
-        if (!copyRange(from, to, data, hole))
-            return false;
+        if (const std::error_code error = copyRange(from, to, data, hole))
+            return error;
         offset = hole;
     }
     // The size, with any trailing hole, comes from the length alone.
-    return ::ftruncate(to, size) == 0;
+    if (::ftruncate(to, size) != 0)
+        return lastError();
+    return {};
 }
 
 } // namespace files::detail

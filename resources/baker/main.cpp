@@ -141,7 +141,7 @@ int main(int argc, char *argv[])
     }
     QTextStream out(&file);
     out << "// Made by vallorn-bake-pictures from the pictures in resources/. Do not edit.\n"
-           "#include \"bakedpictures.h\"\n\nnamespace bakedpictures {\n";
+           "#include <bakedpictures/bakedpictures.h>\n\nnamespace bakedpictures {\n";
     for (const QString &arg : args.mid(1)) {
         const std::optional<Request> request = parse(arg);
         if (!request) {

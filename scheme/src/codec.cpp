@@ -278,4 +278,14 @@ WriteOutcome SchemeFileCodec::write(const SchemeOptions &options, const WeaponTa
     return {};
 }
 
+bool SchemeFileCodec::writes(int position)
+{
+    if (position < 1 || position > kWrittenLength)
+        return false;
+    for (const LayoutRow &row : kLayout)
+        if (row.encoding == E::Untouched && position >= row.position && position < row.position + row.length)
+            return false;
+    return true;
+}
+
 } // namespace scheme

@@ -1,8 +1,18 @@
 #include "scheme/model.h"
 
+#include "scheme/catalogue.h"
+
 #include <stdexcept>
 
 namespace scheme {
+
+void SchemeOptions::set(OptionId id, const OptionValue &value)
+{
+    if (OptionCatalogue::row(id).kind == OptionKind::Switch)
+        setOn(id, value.on);
+    else
+        setText(id, value.text);
+}
 
 std::int16_t WeaponSettings::field(WeaponField f) const
 {

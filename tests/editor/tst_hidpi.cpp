@@ -1,6 +1,6 @@
 #include "support.h"
 
-#include <resources/baker/bakedpictures.h>
+#include <bakedpictures/bakedpictures.h>
 #include <windows/exitquestion.h>
 #include <windows/failurereport.h>
 #include <windows/look.h>

@@ -91,6 +91,17 @@ TEST(SchemeFileCodec, layoutCoversEveryPositionOnceAndEachOptionOnce)
     EXPECT_EQ(options.size(), 27u);
 }
 
+// The file layer trusts writes() to say which old bytes survive a save: it
+// must name exactly the positions where two different old images stay apart.
+TEST(SchemeFileCodec, writesNamesExactlyThePositionsTheWriterPutsDown)
+{
+    const Bytes low = write(startupScheme(), Bytes(300, 0x55));
+    const Bytes high = write(startupScheme(), Bytes(300, 0xAA));
+    for (int p = 1; p <= 300; ++p)
+        EXPECT_EQ(SchemeFileCodec::writes(p), at(low, p) == at(high, p)) << "position " << p;
+    EXPECT_FALSE(SchemeFileCodec::writes(0));
+}
+
 // Writer quirks: a change to the start-up scheme or to the old image, and the bytes it must give.
 struct WriteQuirk {
     const char *name;

@@ -256,16 +256,16 @@ void TstWindows::controls_data()
     // Pictures have no text, so their font is not looked at.
     QTest::newRow("ExitQuestion Image1") << "ExitQuestion" << "Image1" << QRect(8, 8, 68, 68) << "" << 0 << false;
     QTest::newRow("ExitQuestion Label1") << "ExitQuestion" << "Label1" << QRect(80, 16, 201, 17)
-                                  << "Do you really want to exit?" << look::kPx9_75 << false;
+                                  << "Do you really want to exit?" << look::kLargeTextPx << false;
     QTest::newRow("ExitQuestion Label2") << "ExitQuestion" << "Label2" << QRect(80, 48, 81, 17) << "Yes"
-                                  << look::kPx8_25 << true;
+                                  << look::kSmallTextPx << true;
     QTest::newRow("ExitQuestion Label3") << "ExitQuestion" << "Label3" << QRect(176, 48, 81, 17) << "No"
-                                  << look::kPx8_25 << true;
+                                  << look::kSmallTextPx << true;
     QTest::newRow("SaveReport Image1") << "SaveReport" << "Image1" << QRect(8, 8, 34, 49) << "" << 0 << false;
     QTest::newRow("SaveReport Label1") << "SaveReport" << "Label1" << QRect(48, 8, 185, 17)
-                                  << "File Save Successful!" << look::kPx9_75 << false;
+                                  << "File Save Successful!" << look::kLargeTextPx << false;
     QTest::newRow("SaveReport Label2") << "SaveReport" << "Label2" << QRect(88, 40, 105, 17) << "OK"
-                                  << look::kPx9_75 << true;
+                                  << look::kLargeTextPx << true;
     QTest::newRow("FailureReport Image1") << "FailureReport" << "Image1" << QRect(8, 8, 34, 49) << ""
                                        << 0 << false;
     QTest::newRow("SecretArea Image1") << "SecretArea" << "Image1" << QRect(8, 8, 389, 481) << "" << 0

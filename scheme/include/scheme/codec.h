@@ -98,6 +98,10 @@ public:
     // shrinks. A value that cannot be encoded leaves the image untouched.
     static WriteOutcome write(const SchemeOptions &options, const WeaponTable &weapons,
                               std::vector<std::uint8_t> &image);
+
+    // Whether write() puts down the byte at a 1-based position; the others keep
+    // what the old file held there.
+    static bool writes(int position);
 };
 
 } // namespace scheme

@@ -63,6 +63,9 @@ public:
     const OptionValue &value(OptionId id) const { return m_values[toIndex(id)]; }
     void setText(OptionId id, std::string text) { m_values[toIndex(id)].text = std::move(text); }
     void setOn(OptionId id, bool on) { m_values[toIndex(id)].on = on; }
+    // Takes the part of the value that the option holds: on/off for a switch,
+    // the text for a list. The caller has checked that a list has the item.
+    void set(OptionId id, const OptionValue &value);
 
     friend bool operator==(const SchemeOptions &a, const SchemeOptions &b)
     {

@@ -17,10 +17,10 @@ inline const QColor kWhite(255, 255, 255);
 inline const QColor kBrownRed(128, 64, 64);
 inline const QColor kCommandFrame(0, 0, 0);
 
-// Point sizes of the original layout at 96 dpi, as pixel sizes.
-constexpr int kPx8_25 = 11;
-constexpr int kPx9 = 12;
-constexpr int kPx9_75 = 13;
+// Text sizes in pixels: the layout's 8.25, 9 and 9.75 points at 96 dpi.
+constexpr int kSmallTextPx = 11;
+constexpr int kMediumTextPx = 12;
+constexpr int kLargeTextPx = 13;
 
 // "Arial" and "MS Sans Serif" both resolve to Liberation Sans.
 void installFontSubstitutions();

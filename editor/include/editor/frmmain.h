@@ -70,9 +70,9 @@ private:
     void showOnly(Part which);
     void linkFocusChain();
 
-    // Option binding. False, and nothing changed, when the option's control
-    // has no such item.
-    bool setOptionValue(scheme::OptionId id, const scheme::OptionValue &value);
+    // Option binding: the model takes the value (checked against the
+    // option's list by the load), and a built page shows it.
+    void setOptionValue(scheme::OptionId id, const scheme::OptionValue &value);
 
     // Exit and links.
     void askToExit();

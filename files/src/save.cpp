@@ -1,8 +1,8 @@
 #include <files/schemefile.h>
 
+#include "head.h"
 #include "identity.h"
 #include "inplace.h"
-#include "posix.h"
 #include "reasons.h"
 #include "rename.h"
 
@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -33,6 +33,14 @@ QString saveTarget(const QString &path)
     return info.symLinkTarget();
 }
 
+SaveResult saved(SaveMethod method)
+{
+    SaveResult r;
+    r.ok = true;
+    r.method = method;
+    return r;
+}
+
 } // namespace
 
 SaveResult save(const QString &path, const scheme::Scheme &scheme)
@@ -45,9 +53,10 @@ SaveResult save(const QString &path, const scheme::SchemeOptions &options,
 {
     if (path.isEmpty())
         return saveFailed(failure(FailureKind::NoPath, tr("No file name was given.")));
-    // A value the file cannot hold is refused before anything is opened.
-    Bytes image;
-    const scheme::WriteOutcome encoded = scheme::SchemeFileCodec::write(options, weapons, image);
+    // The head is encoded once, here, so a value the file cannot hold is
+    // refused before anything is opened; the steps below only lay it down.
+    Bytes head;
+    const scheme::WriteOutcome encoded = scheme::SchemeFileCodec::write(options, weapons, head);
     if (!encoded.ok)
         return saveFailed(unencodable(encoded, options));
 
@@ -55,20 +64,19 @@ SaveResult save(const QString &path, const scheme::SchemeOptions &options,
     const QByteArray native = QFile::encodeName(target);
     struct stat st {};
     if (::stat(native.constData(), &st) != 0) {
-        if (errno != ENOENT)
-            return saveFailed(openForWriteFailure(errno));
+        const std::error_code error = lastError();
+        if (error != std::errc::no_such_file_or_directory)
+            return saveFailed(openForWriteFailure(error));
         const QFileInfo info(target);
         if (!info.absoluteDir().exists())
             return saveFailed(failure(FailureKind::FolderMissing,
                                       tr("The folder %1 does not exist.")
                                           .arg(QDir::toNativeSeparators(info.absolutePath()))));
         // A new file appears whole or not at all.
-        bool created = false;
-        if (!replaceByRename(target, -1, st, image, &created))
-            return saveFailed(created ? writeFailure(errno) : openForWriteFailure(errno));
-        SaveResult r;
-        r.ok = true;
-        return r;
+        const RenameOutcome made = replaceByRename(target, -1, st, head);
+        if (made.error)
+            return saveFailed(made.created ? writeFailure(made.error) : openForWriteFailure(made.error));
+        return saved(SaveMethod::Replaced);
     }
     if (!S_ISREG(st.st_mode))
         return saveFailed(failure(FailureKind::NotRegular, notRegularReason(st.st_mode)));
@@ -78,18 +86,13 @@ SaveResult save(const QString &path, const scheme::SchemeOptions &options,
     Fd old(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (old.get() >= 0 && ::fstat(old.get(), &st) == 0 && S_ISREG(st.st_mode)
         && replaceable(old.get(), st)) {
-        Bytes head;
-        if (preadHead(old.get(), image.size(), head)) {
-            scheme::SchemeFileCodec::write(options, weapons, head);
-            if (replaceByRename(target, old.get(), st, head)) {
-                SaveResult r;
-                r.ok = true;
-                return r;
-            }
-        }
+        Bytes oldHead;
+        if (!preadHead(old.get(), head.size(), oldHead)
+            && !replaceByRename(target, old.get(), st, overOldHead(head, oldHead)).error)
+            return saved(SaveMethod::Replaced);
     }
     old.reset();
-    return writeInPlace(native, options, weapons);
+    return writeInPlace(native, head);
 }
 
 } // namespace files
