@@ -80,6 +80,15 @@ constexpr bool eachRowItsOwn()
 static_assert(rowsFollowTheOptionIds(), "one row per option, in the order of the option ids");
 static_assert(eachRowItsOwn(), "each option has its own control, caption and tab position");
 
+constexpr bool onThePanel()
+{
+    for (const OptionControl &c : kControls)
+        if (!windowfacts::inside(c.control, windowfacts::kPanelArea) || !windowfacts::inside(c.caption, windowfacts::kPanelArea))
+            return false;
+    return true;
+}
+static_assert(onThePanel(), "every control and caption inside the panel the background keeps plain");
+
 const char *arrayOf(ControlArray array)
 {
     switch (array) {

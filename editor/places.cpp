@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <string_view>
 #include <stdexcept>
 #include <vector>
 
@@ -16,11 +17,11 @@ struct Row {
     Box box;
 };
 
-constexpr int kMenuLeft = 16, kMenuWidth = 169, kMenuHeight = 19;
+constexpr int kMenuLeft = windowfacts::kMenuColumn.left, kMenuWidth = 169, kMenuHeight = 19;
 
 // The fixed frame: the background, the menu, the page selectors, the links
 // (where the background draws them) and the weapon list. The option controls stand where their rows say.
-const Row kRows[] = {
+constexpr Row kRows[] = {
     {"Image1", {0, 0, 592, 456}},
     {"lblModifyGame", {kMenuLeft, 152, kMenuWidth, kMenuHeight}},
     {"lblModifyWeapons", {kMenuLeft, 184, kMenuWidth, kMenuHeight}},
@@ -35,6 +36,22 @@ const Row kRows[] = {
     {"Label5", windowfacts::kCredits[2].box},
     {"lstWeapons", {256, 152, 129, 238}},
 };
+
+// The menu's commands and the panel's controls stand where the background
+// keeps plain.
+constexpr bool menuAndPanelOnPlainGround()
+{
+    for (const Row &r : kRows) {
+        const std::string_view name = r.name;
+        const bool menu = name.substr(0, 3) == "lbl" || name == "Label1";
+        const bool panel = name.substr(0, 17) == "modifyGameOptions" || name == "lstWeapons";
+        if ((menu && !windowfacts::inside(r.box, windowfacts::kMenuColumn))
+            || (panel && !windowfacts::inside(r.box, windowfacts::kPanelArea)))
+            return false;
+    }
+    return true;
+}
+static_assert(menuAndPanelOnPlainGround(), "menu and panel rows inside the background's plain areas");
 
 std::vector<ControlPlace> buildPlaces()
 {

@@ -30,15 +30,14 @@ namespace {
 constexpr int kBackgroundW = 593;
 constexpr int kBackgroundH = 456;
 
-// Where the main window draws white commands and captions: these must stay dim
-// and flat, whatever the artwork around them does.
-const QRectF kMenuColumn(16, 150, 170, 211);
-const QRectF kPanelArea(256, 125, 305, 291);
-
 QRectF rectOf(const windowfacts::Box &b)
 {
     return QRectF(b.left, b.top, b.width, b.height);
 }
+
+// These must stay dim and flat, whatever the artwork around them does.
+const QRectF kMenuColumn = rectOf(windowfacts::kMenuColumn);
+const QRectF kPanelArea = rectOf(windowfacts::kPanelArea);
 
 // The click areas of the credits and of the home page link.
 const QRectF kHomePageBox = rectOf(windowfacts::kHomePageBox);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windowfacts/windowfacts.h>
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -67,7 +69,8 @@ QPainterPath areaBelow(int w, int h, int step, const std::function<double(double
 
 // The dialogs' windows are painted brown-red, so their pictures fade into
 // that colour at their edges.
-inline const QColor kDialogBrown(128, 64, 64);
+inline const QColor kDialogBrown(windowfacts::kDialogColour.red, windowfacts::kDialogColour.green,
+                                 windowfacts::kDialogColour.blue);
 // A dialog picture of w by h at scale k: brown-red, a glow behind the area
 // given, and `draw` painting in the 1x picture's coordinates.
 QImage drawDialogPicture(int w, int h, int k, const QRectF &glowArea, const QColor &glow,

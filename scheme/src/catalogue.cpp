@@ -15,44 +15,74 @@ constexpr CodeItem kMineDelayItems[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, 
 
 using K = OptionKind;
 using O = OptionId;
+using E = Encoding;
 
 #define NUMBERS(first, last) first, last, nullptr, 0
 #define CODES(items) 0, 0, items, static_cast<int>(std::size(items))
 #define SWITCH 0, 0, nullptr, 0
 
-const std::array<OptionRow, kOptionCount> kRows = {{
-    {O::StartingEnergy, "Worm Starting Energy", K::NumberList, NUMBERS(1, 255)},
-    {O::TimeBetweenTurns, "Time Between Turns (secs)", K::NumberList, NUMBERS(0, 99)},
-    {O::RetreatTime, "Retreat Time (secs)", K::NumberList, NUMBERS(0, 99)},
-    {O::RopeRetreatTime, "Rope Retreat Time (secs)", K::NumberList, NUMBERS(0, 99)},
-    {O::TurnTime, "Turn Time (secs)", K::NumberList, NUMBERS(0, 99)},
-    {O::RoundTime, "Round Time (mins)", K::NumberList, NUMBERS(1, 90)},
-    {O::NumberOfRounds, "Number of Rounds", K::NumberList, NUMBERS(1, 9)},
-    {O::WeaponCrateProbability, "Weapon Crate Probability", K::NumberList, NUMBERS(0, 100)},
-    {O::HealthCrateProbability, "Health Crate Probability", K::NumberList, NUMBERS(0, 100)},
-    {O::UtilityCrateProbability, "Utility Crate Probability", K::NumberList, NUMBERS(0, 100)},
-    {O::HealthCrateValue, "Health Crate Value", K::NumberList, NUMBERS(0, 255)},
-    {O::SelectWorm, "Worm Selection", K::Switch, SWITCH},
-    {O::WormPlacementAtStart, "Worm Placement at Start", K::Switch, SWITCH},
-    {O::ArtilleryMode, "Artillery Mode", K::Switch, SWITCH},
-    {O::DonorCards, "Donor Cards", K::Switch, SWITCH},
-    {O::FallDamage, "Fall Damage", K::Switch, SWITCH},
-    {O::DudMines, "Dud Mines", K::Switch, SWITCH},
-    {O::AutoReplays, "Auto Replays", K::Switch, SWITCH},
-    {O::RoundTimeDisplay, "Round Time Display", K::Switch, SWITCH},
-    {O::PlayerWeapons, "Player Weapons", K::Switch, SWITCH},
-    {O::SuperWeapons, "Super Weapons", K::Switch, SWITCH},
-    {O::IndTerrain, "Ind. Terrain", K::Switch, SWITCH},
-    {O::WaterRiseRate, "Water Rise Rate", K::NumberList, NUMBERS(0, 7)},
-    {O::Stockpiling, "Stockpiling", K::CodeList, CODES(kStockpilingItems)},
-    {O::RoundEndEvent, "Round End Event", K::CodeList, CODES(kRoundEndItems)},
-    {O::MinesBarrels, "Mines/Barrels", K::CodeList, CODES(kMinesBarrelsItems)},
-    {O::MineDelay, "Mine Delay (secs)", K::CodeList, CODES(kMineDelayItems)},
+// Each row also says where the option's byte sits in a file and how it
+// stands there; the codec lays these between its own fixed rows.
+constexpr std::array<OptionRow, kOptionCount> kRows = {{
+    {O::StartingEnergy, "Worm Starting Energy", K::NumberList, NUMBERS(1, 255), 27, E::Number},
+    {O::TimeBetweenTurns, "Time Between Turns (secs)", K::NumberList, NUMBERS(0, 99), 6, E::Number},
+    {O::RetreatTime, "Retreat Time (secs)", K::NumberList, NUMBERS(0, 99), 7, E::Number},
+    {O::RopeRetreatTime, "Rope Retreat Time (secs)", K::NumberList, NUMBERS(0, 99), 8, E::Number},
+    {O::TurnTime, "Turn Time (secs)", K::NumberList, NUMBERS(0, 99), 28, E::Number},
+    {O::RoundTime, "Round Time (mins)", K::NumberList, NUMBERS(1, 90), 29, E::Number},
+    {O::NumberOfRounds, "Number of Rounds", K::NumberList, NUMBERS(1, 9), 30, E::Number},
+    {O::WeaponCrateProbability, "Weapon Crate Probability", K::NumberList, NUMBERS(0, 100), 18, E::Number},
+    {O::HealthCrateProbability, "Health Crate Probability", K::NumberList, NUMBERS(0, 100), 20, E::Number},
+    {O::UtilityCrateProbability, "Utility Crate Probability", K::NumberList, NUMBERS(0, 100), 22, E::Number},
+    {O::HealthCrateValue, "Health Crate Value", K::NumberList, NUMBERS(0, 255), 21, E::Number},
+    {O::SelectWorm, "Worm Selection", K::Switch, SWITCH, 15, E::Switch},
+    {O::WormPlacementAtStart, "Worm Placement at Start", K::Switch, SWITCH, 26, E::Switch},
+    {O::ArtilleryMode, "Artillery Mode", K::Switch, SWITCH, 12, E::Switch},
+    {O::DonorCards, "Donor Cards", K::Switch, SWITCH, 19, E::Switch},
+    {O::FallDamage, "Fall Damage", K::Switch, SWITCH, 11, E::Switch},
+    {O::DudMines, "Dud Mines", K::Switch, SWITCH, 25, E::Switch},
+    {O::AutoReplays, "Auto Replays", K::Switch, SWITCH, 10, E::Switch},
+    {O::RoundTimeDisplay, "Round Time Display", K::Switch, SWITCH, 9, E::Switch},
+    {O::PlayerWeapons, "Player Weapons", K::Switch, SWITCH, 40, E::Switch},
+    {O::SuperWeapons, "Super Weapons", K::Switch, SWITCH, 41, E::Switch},
+    {O::IndTerrain, "Ind. Terrain", K::Switch, SWITCH, 35, E::Switch},
+    {O::WaterRiseRate, "Water Rise Rate", K::NumberList, NUMBERS(0, 7), 17, E::Number},
+    {O::Stockpiling, "Stockpiling", K::CodeList, CODES(kStockpilingItems), 14, E::Code},
+    {O::RoundEndEvent, "Round End Event", K::CodeList, CODES(kRoundEndItems), 16, E::Code},
+    {O::MinesBarrels, "Mines/Barrels", K::CodeList, CODES(kMinesBarrelsItems), 23, E::Code},
+    {O::MineDelay, "Mine Delay (secs)", K::CodeList, CODES(kMineDelayItems), 24, E::MineDelay},
 }};
 
 #undef NUMBERS
 #undef CODES
 #undef SWITCH
+
+constexpr bool encodingFitsKind(const OptionRow &row)
+{
+    switch (row.kind) {
+    case K::NumberList: return row.encoding == E::Number;
+    case K::Switch: return row.encoding == E::Switch;
+    case K::CodeList: return row.encoding == E::Code || row.encoding == E::MineDelay;
+    }
+    return false;
+}
+
+// A row left out shows as a default row at the end, a doubled one as a
+// wrong id: either stops the build here.
+constexpr bool rowsCheck()
+{
+    for (int i = 0; i < kOptionCount; ++i) {
+        const OptionRow &row = kRows[static_cast<size_t>(i)];
+        if (toIndex(row.id) != i || row.caption == nullptr || !encodingFitsKind(row) || row.position < 1)
+            return false;
+        for (int j = 0; j < i; ++j)
+            if (kRows[static_cast<size_t>(j)].position == row.position)
+                return false;
+    }
+    return true;
+}
+static_assert(rowsCheck(), "one catalogue row per option, in id order, each at its own file position "
+                           "with an encoding that fits its kind");
 
 const std::array<const char *, kWeaponNameCount> kWeaponNames = {{
     "Bazooka", "Homing Missile", "Mortar Bomb", "Granade", "Cluster Bomb", "Skunk",

@@ -12,44 +12,28 @@ namespace {
 using E = Encoding;
 using O = OptionId;
 
-const std::vector<LayoutRow> kLayout = {
+// The rows that carry no option; the catalogue gives each option's row.
+const LayoutRow kFixedRows[] = {
     {1, 4, E::Signature, std::nullopt, "\"SCHM\""},
     {5, 1, E::Version, std::nullopt, "version 1"},
-    {6, 1, E::Number, O::TimeBetweenTurns, nullptr},
-    {7, 1, E::Number, O::RetreatTime, nullptr},
-    {8, 1, E::Number, O::RopeRetreatTime, nullptr},
-    {9, 1, E::Switch, O::RoundTimeDisplay, nullptr},
-    {10, 1, E::Switch, O::AutoReplays, nullptr},
-    {11, 1, E::Switch, O::FallDamage, nullptr},
-    {12, 1, E::Switch, O::ArtilleryMode, nullptr},
     {13, 1, E::Untouched, std::nullopt, "unused by the game; kept as it was"},
-    {14, 1, E::Code, O::Stockpiling, nullptr},
-    {15, 1, E::Switch, O::SelectWorm, nullptr},
-    {16, 1, E::Code, O::RoundEndEvent, nullptr},
-    {17, 1, E::Number, O::WaterRiseRate, nullptr},
-    {18, 1, E::Number, O::WeaponCrateProbability, nullptr},
-    {19, 1, E::Switch, O::DonorCards, nullptr},
-    {20, 1, E::Number, O::HealthCrateProbability, nullptr},
-    {21, 1, E::Number, O::HealthCrateValue, nullptr},
-    {22, 1, E::Number, O::UtilityCrateProbability, nullptr},
-    {23, 1, E::Code, O::MinesBarrels, nullptr},
-    {24, 1, E::MineDelay, O::MineDelay, nullptr},
-    {25, 1, E::Switch, O::DudMines, nullptr},
-    {26, 1, E::Switch, O::WormPlacementAtStart, nullptr},
-    {27, 1, E::Number, O::StartingEnergy, nullptr},
-    {28, 1, E::Number, O::TurnTime, nullptr},
-    {29, 1, E::Number, O::RoundTime, nullptr},
-    {30, 1, E::Number, O::NumberOfRounds, nullptr},
     {31, 4, E::ZeroFill, std::nullopt, "no option here; files expect 0"},
-    {35, 1, E::Switch, O::IndTerrain, nullptr},
     {36, 4, E::TerrainCopy, std::nullopt, "the game reads the terrain switch here too"},
-    {40, 1, E::Switch, O::PlayerWeapons, nullptr},
-    {41, 1, E::Switch, O::SuperWeapons, nullptr},
     {42, 4 * kWeaponSlotCount, E::WeaponRecords, std::nullopt, "slots 0 to 44"},
     {222, 3, E::Untouched, std::nullopt, "unused; kept as it was"},
     {225, 4, E::TrailingSignature, std::nullopt, "\"SCHM\" again"},
     {229, 1, E::TrailingZero, std::nullopt, "high byte of the last 16-bit write"},
 };
+
+std::vector<LayoutRow> mergedLayout()
+{
+    std::vector<LayoutRow> layout(std::begin(kFixedRows), std::end(kFixedRows));
+    for (const OptionRow &option : OptionCatalogue::rows())
+        layout.push_back({option.position, 1, option.encoding, option.id, nullptr});
+    std::sort(layout.begin(), layout.end(),
+              [](const LayoutRow &a, const LayoutRow &b) { return a.position < b.position; });
+    return layout;
+}
 
 // Mine Delay reads 0 to 2 as themselves and anything higher as "Random".
 constexpr std::uint8_t kLastPlainMineDelay = 2;
@@ -153,7 +137,8 @@ bool fitsByte(std::int16_t v)
 
 const std::vector<LayoutRow> &SchemeFileCodec::layout()
 {
-    return kLayout;
+    static const std::vector<LayoutRow> layout = mergedLayout();
+    return layout;
 }
 
 ReadOutcome SchemeFileCodec::read(ByteView bytes, const ReadHandlers &handlers)
@@ -161,7 +146,7 @@ ReadOutcome SchemeFileCodec::read(ByteView bytes, const ReadHandlers &handlers)
     auto reaches = [&](int position) { return static_cast<size_t>(position) <= bytes.size; };
     auto at = [&](int position) { return bytes.data[position - 1]; };
 
-    for (const LayoutRow &row : kLayout) {
+    for (const LayoutRow &row : layout()) {
         if (row.position < 6 || row.position > kReadLength || row.encoding == E::Untouched)
             continue;
         if (row.encoding == E::WeaponRecords) {
@@ -215,7 +200,7 @@ WriteOutcome SchemeFileCodec::write(const SchemeOptions &options, const WeaponTa
 {
     // Encode everything first so that a value that does not fit leaves the image as it was.
     std::array<std::uint8_t, kOptionCount> optionBytes{};
-    for (const LayoutRow &row : kLayout) {
+    for (const LayoutRow &row : layout()) {
         if (!isOptionEncoding(row.encoding))
             continue;
         const OptionValue &value = options.value(*row.option);
@@ -236,7 +221,7 @@ WriteOutcome SchemeFileCodec::write(const SchemeOptions &options, const WeaponTa
     }
 
     Image image(bytes);
-    for (const LayoutRow &row : kLayout) {
+    for (const LayoutRow &row : layout()) {
         switch (row.encoding) {
         case E::Signature:
         case E::TrailingSignature:
@@ -282,7 +267,7 @@ bool SchemeFileCodec::writes(int position)
 {
     if (position < 1 || position > kWrittenLength)
         return false;
-    for (const LayoutRow &row : kLayout)
+    for (const LayoutRow &row : layout())
         if (row.encoding == E::Untouched && position >= row.position && position < row.position + row.length)
             return false;
     return true;

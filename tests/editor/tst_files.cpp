@@ -4,6 +4,8 @@
 #include <windows/look.h>
 #include <windows/picturewindow.h>
 
+#include <startupfile.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -17,17 +19,6 @@
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-// The start-up scheme as a new file, byte by byte.
-Bytes startupGolden()
-{
-    Bytes b = {0x53, 0x43, 0x48, 0x4D, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0, 0, 0, 0, 0, 0, 0, 0,
-               0x01, 0, 0, 0, 0x01, 0, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    for (int slot = 0; slot < 45; ++slot)
-        b.insert(b.end(), {0, 1, 0, 0});
-    b.insert(b.end(), {0, 0, 0, 0x53, 0x43, 0x48, 0x4D, 0});
-    return b;
-}
 
 // Every option away from its start-up value, every slot different, junk in the unused bytes.
 Bytes busyFile()
@@ -112,7 +103,7 @@ void tst_Files::saveAfterStartup_gives229KnownBytes()
     ModalAnswerer answer;
     h.window->lblSaveScheme_Click();
     QCOMPARE(answer.captions, QStringList{"File Save"});
-    QCOMPARE(readFile(path), startupGolden());
+    QCOMPARE(readFile(path), golden::startupFile());
 }
 
 void tst_Files::loadThenSave_givesSameOptionAndWeaponBytes()
@@ -248,10 +239,10 @@ void tst_Files::saveOverLongerFile_keepsUnwrittenBytes()
         QVERIFY(sameAt(saved, old, p));
     for (int p = 230; p <= 300; ++p)
         QVERIFY(sameAt(saved, old, p));
-    const Bytes golden = startupGolden();
+    const Bytes startup = golden::startupFile();
     for (int p = 1; p <= 229; ++p)
         if (p != 13 && (p < 222 || p > 224))
-            QVERIFY2(sameAt(saved, golden, p), qPrintable(QString::number(p)));
+            QVERIFY2(sameAt(saved, startup, p), qPrintable(QString::number(p)));
 }
 
 void tst_Files::saveOver221Bytes_gives229()
@@ -281,7 +272,7 @@ void tst_Files::saveThroughSymlink_updatesTargetKeepsLink()
     h.window->lblSaveScheme_Click();
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(QFileInfo(link).symLinkTarget(), target);
-    QCOMPARE(readFile(target), startupGolden());
+    QCOMPARE(readFile(target), golden::startupFile());
     QCOMPARE(leftovers(m_dir.filePath("real"), {"target.wsc"}), QStringList());
 }
 
@@ -297,7 +288,7 @@ void tst_Files::save_keepsPermissions()
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
     QCOMPARE(int(st.st_mode & 07777), 0640);
-    QCOMPARE(readFile(path), startupGolden());
+    QCOMPARE(readFile(path), golden::startupFile());
 }
 
 void tst_Files::badSave_reportsAndLeavesOldFile_data()
@@ -456,7 +447,7 @@ void tst_Files::hiddenPhrases_showPictureWindowsInsteadOfLoading()
     const QString savePath = m_dir.filePath("wobbly gnat.wsc");
     h.dialog->answers.push_back(savePath);
     h.window->lblSaveScheme_Click();
-    QCOMPARE(readFile(savePath), startupGolden());
+    QCOMPARE(readFile(savePath), golden::startupFile());
     for (QWidget *w : QApplication::topLevelWidgets())
         if (qobject_cast<PictureWindow *>(w))
             w->close();

@@ -2,6 +2,7 @@
 #include <scheme/codec.h>
 
 #include <gtest/gtest.h>
+#include <startupfile.h>
 
 #include <functional>
 #include <random>
@@ -12,30 +13,6 @@ using namespace scheme;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-// The bytes of the start-up scheme saved to a new file, written out by position.
-Bytes startupFileBytes()
-{
-    Bytes b;
-    auto add = [&](std::initializer_list<int> values) {
-        for (int v : values)
-            b.push_back(static_cast<std::uint8_t>(v));
-    };
-    auto repeat = [&](int count, int v) { b.insert(b.end(), static_cast<size_t>(count), static_cast<std::uint8_t>(v)); };
-    add({0x53, 0x43, 0x48, 0x4D, 0x01}); // 1-5
-    repeat(8, 0x00);                     // 6-13
-    add({0x02});                         // 14
-    repeat(8, 0x00);                     // 15-22
-    add({0x01});                         // 23
-    repeat(3, 0x00);                     // 24-26
-    add({0x01, 0x00, 0x01, 0x01});       // 27-30
-    repeat(11, 0x00);                    // 31-41
-    for (int slot = 0; slot < 45; ++slot)
-        add({0x00, 0x01, 0x00, 0x00});   // 42-221
-    repeat(3, 0x00);                     // 222-224
-    add({0x53, 0x43, 0x48, 0x4D, 0x00}); // 225-229
-    return b;
-}
 
 Bytes write(const Scheme &s, Bytes image = {})
 {
@@ -62,7 +39,7 @@ const OptionResult *find(const DecodedScheme &d, OptionId id)
 TEST(SchemeFileCodec, startupSchemeIntoNewFileGivesTheKnown229Bytes)
 {
     const Bytes written = write(startupScheme());
-    const Bytes expected = startupFileBytes();
+    const Bytes expected = golden::startupFile();
     ASSERT_EQ(expected.size(), 229u);
     ASSERT_EQ(written.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
@@ -170,7 +147,7 @@ class ReaderQuirks : public testing::TestWithParam<ReadQuirk> {};
 TEST_P(ReaderQuirks, decodeByTheOptionsEncoding)
 {
     const ReadQuirk &q = GetParam();
-    Bytes file = startupFileBytes();
+    Bytes file = golden::startupFile();
     file[static_cast<size_t>(q.position - 1)] = q.byte;
     const DecodedScheme d = SchemeFileCodec::readAll(file);
     ASSERT_EQ(d.outcome.status, ReadOutcome::Status::Complete);
@@ -208,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SchemeFileCodec, readerWalksOptionPositionsInOrderThenSlots)
 {
-    Bytes file = startupFileBytes();
+    Bytes file = golden::startupFile();
     for (int p = 1; p <= 5; ++p)
         file[static_cast<size_t>(p - 1)] = 0xFF; // the signature is never looked at
     for (int p : {13, 31, 32, 33, 34, 36, 37, 38, 39})
@@ -248,7 +225,7 @@ TEST(SchemeFileCodec, readerWalksOptionPositionsInOrderThenSlots)
 
 TEST(SchemeFileCodec, callerCanStopAfterAnyStep)
 {
-    const Bytes file = startupFileBytes();
+    const Bytes file = golden::startupFile();
     int seen = 0;
     ReadHandlers h;
     h.onOption = [&](const OptionResult &r) {
@@ -286,7 +263,7 @@ class ShortFiles : public testing::TestWithParam<ShortFile> {};
 TEST_P(ShortFiles, endAtTheFirstMissingByteWithoutInventingIt)
 {
     const ShortFile c = GetParam();
-    Bytes file = startupFileBytes();
+    Bytes file = golden::startupFile();
     file.resize(c.length);
     size_t options = 0, weapons = 0;
     ReadHandlers h;
@@ -309,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ShortFiles,
 
 TEST(SchemeFileCodec, exactly221BytesIsAWholeScheme)
 {
-    Bytes file = startupFileBytes();
+    Bytes file = golden::startupFile();
     file.resize(221);
     EXPECT_EQ(SchemeFileCodec::readAll(file).outcome.status, ReadOutcome::Status::Complete);
 }

@@ -20,6 +20,23 @@ struct CodeItem {
 // zero but "0" itself, at most five digits. Anything else has no value.
 std::optional<int> parseDecimal(std::string_view text);
 
+// How a value stands in a file. The first four carry an option; the others
+// are the file's fixed rows.
+enum class Encoding {
+    Number,            // the option's number
+    Switch,            // 1 on, anything else off
+    Code,              // a code of the option's code table
+    MineDelay,         // 0..2 as themselves, 3..255 "Random"; "Random" written as 4
+    Signature,         // "SCHM" as four 16-bit writes; never read
+    Version,           // 1 as a 16-bit write; never read
+    ZeroFill,          // read and dropped; written as 0
+    TerrainCopy,       // read and dropped; written as the IndTerrain byte
+    Untouched,         // never read, never written: keeps the old file's byte
+    WeaponRecords,     // 45 records of Ammo, Power, Delay, Crate
+    TrailingSignature, // "SCHM" again, as 16-bit writes; never read
+    TrailingZero,      // the high byte of the last 16-bit write; never read
+};
+
 struct OptionRow {
     OptionId id;
     const char *caption;
@@ -28,6 +45,8 @@ struct OptionRow {
     int last;
     const CodeItem *codeItems; // CodeList items in list order, with their codes; null otherwise
     int codeItemCount;
+    int position; // 1-based, of the option's one byte in a file
+    Encoding encoding;
 
     // The items of the list, in list order; empty for a switch.
     std::vector<std::string> items() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scheme/catalogue.h"
 #include "scheme/model.h"
 
 #include <cstddef>
@@ -11,22 +12,8 @@
 
 namespace scheme {
 
-enum class Encoding {
-    Signature,         // "SCHM" as four 16-bit writes; never read
-    Version,           // 1 as a 16-bit write; never read
-    Number,            // the option's number
-    Switch,            // 1 on, anything else off
-    Code,              // a code of the option's code table
-    MineDelay,         // 0..2 as themselves, 3..255 "Random"; "Random" written as 4
-    ZeroFill,          // read and dropped; written as 0
-    TerrainCopy,       // read and dropped; written as the IndTerrain byte
-    Untouched,         // never read, never written: keeps the old file's byte
-    WeaponRecords,     // 45 records of Ammo, Power, Delay, Crate
-    TrailingSignature, // "SCHM" again, as 16-bit writes; never read
-    TrailingZero,      // the high byte of the last 16-bit write; never read
-};
-
-// One row of the file layout; positions are 1-based.
+// One row of the file layout; positions are 1-based. The option rows come
+// from the catalogue, the fixed rows from the codec.
 struct LayoutRow {
     int position;
     int length;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windowfacts/windowfacts.h>
+
 #include <QColor>
 #include <QFont>
 
@@ -14,7 +16,8 @@ class QString;
 namespace look {
 
 inline const QColor kWhite(255, 255, 255);
-inline const QColor kBrownRed(128, 64, 64);
+inline const QColor kBrownRed(windowfacts::kDialogColour.red, windowfacts::kDialogColour.green,
+                              windowfacts::kDialogColour.blue);
 inline const QColor kCommandFrame(0, 0, 0);
 
 // Text sizes in pixels: the layout's 8.25, 9 and 9.75 points at 96 dpi.
