@@ -38,7 +38,7 @@ VALLORN_WINDOWS_PACKAGES=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     qt6-base-dev qt6-base-dev-tools dpkg-dev xz-utils perl
     googletest
-    wine64 xvfb xauth x11-utils imagemagick
+    wine wine64 xvfb xauth x11-utils imagemagick
     nsis zip
 )
 # The benchmarks' library and their private X server; bench.sh appends these.

@@ -264,6 +264,57 @@ build_qt() {
     echo "Qt for Windows: the build folder $build can be deleted"
 }
 
+# GoogleTest from Debian's source package, compiled by the cross compiler and
+# kept in the cache like Qt; prints its prefix.
+build_googletest() {
+    local version key prefix build
+    version="$(dpkg-query -W -f='${Version}' googletest)"
+    key="$({
+        echo "$version"
+        cat "$win_toolchain"
+        "$win_triple-g++-posix" --version | head -n 1
+    } | sha256sum | cut -c1-12)"
+    prefix="$win_cache/googletest-${version%%-*}-$key"
+    if [ -f "$prefix/.vallorn-complete" ]; then
+        echo "$prefix"
+        return 0
+    fi
+    build="$win_cache/build/googletest-$key"
+    rm -rf "$build" "$prefix"
+    echo "GoogleTest for Windows: building $version into $prefix" >&2
+    {
+        cmake -S /usr/src/googletest -B "$build" -G Ninja \
+            -DCMAKE_TOOLCHAIN_FILE="$win_toolchain" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF &&
+            cmake --build "$build" --parallel "$win_jobs" &&
+            cmake --install "$build"
+    } >"$win_cache/googletest-$key.log" 2>&1 || {
+        tail -n 30 "$win_cache/googletest-$key.log" >&2
+        echo "GoogleTest for Windows: failed; see $win_cache/googletest-$key.log" >&2
+        return 1
+    }
+    rm -rf "$build"
+    touch "$prefix/.vallorn-complete"
+    echo "$prefix"
+}
+
+# The scheme library needs no Qt: it and its GoogleTest suite build and run
+# without the Qt cache.
+run_scheme() {
+    local gtest
+    gtest="$(build_googletest)"
+    local build="$win_build/scheme"
+    if [ ! -f "$build/build.ninja" ]; then
+        cmake -S "$VALLORN_ROOT" -B "$build" -G Ninja \
+            -DCMAKE_TOOLCHAIN_FILE="$win_toolchain" -DCMAKE_BUILD_TYPE=Release \
+            -DVALLORN_BUILD_EDITOR=OFF -DVALLORN_BUILD_TESTS=ON \
+            -DGTest_DIR="$gtest/lib/cmake/GTest" \
+            -DCMAKE_CROSSCOMPILING_EMULATOR="$VALLORN_ROOT/scripts/wine-run.sh;$build"
+    fi
+    cmake --build "$build" --parallel "$win_jobs" --target scheme_tests
+    ctest --test-dir "$build" --output-on-failure --parallel "$win_jobs" --timeout 300
+}
+
 case "${1:-}" in
     -h | --help)
         sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'
@@ -277,6 +328,7 @@ for stage in "${stages[@]}"; do
     case "$stage" in
         packages) vallorn_install_packages ;;
         qt) build_qt ;;
+        scheme) run_scheme ;;
         *)
             echo "Unknown stage: $stage" >&2
             exit 2
