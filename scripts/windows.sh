@@ -210,6 +210,17 @@ build_qt() {
     key="$(basename "$prefix")"
     build="$win_cache/build/$key"
     log="$win_cache/$key.log"
+    # Two runs at once (two clones, say) build it once: the second waits.
+    mkdir -p "$win_cache"
+    exec 8>"$win_cache/$key.lock"
+    if ! flock -n 8; then
+        echo "Qt for Windows: another run is building $key; waiting for it"
+        flock 8
+    fi
+    if [ -f "$prefix/.vallorn-complete" ]; then
+        echo "Qt for Windows: using $prefix"
+        return 0
+    fi
     local src
     src="$(fetch_qt_source "$version")"
     mkdir -p "$win_cache/build"
@@ -315,6 +326,101 @@ run_scheme() {
     ctest --test-dir "$build" --output-on-failure --parallel "$win_jobs" --timeout 300
 }
 
+# Starts Xvfb on a free display for the rest of the script; sets DISPLAY.
+start_xvfb() {
+    local dir="$1" i
+    : >"$dir/display"
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    win_xvfb_pid=$!
+    trap 'kill "$win_xvfb_pid" 2>/dev/null || true' EXIT
+    for i in $(seq 100); do
+        if grep -qx '[0-9][0-9]*' "$dir/display" && DISPLAY=":$(cat "$dir/display")" xdpyinfo >/dev/null 2>&1; then
+            export DISPLAY=":$(cat "$dir/display")"
+            return 0
+        fi
+        sleep 0.2
+    done
+    echo "Xvfb did not start: $(cat "$dir/xvfb.log")" >&2
+    return 1
+}
+
+# Proves the cached Qt usable: a small Widgets program cross-builds against it,
+# shows its window under Wine and reports the platform plugin and the font it got.
+run_qt_check() {
+    local version prefix
+    version="$(qt_source_version)"
+    prefix="$(qt_prefix "$version")"
+    [ -f "$prefix/.vallorn-complete" ] || {
+        echo "No finished Qt for Windows in $prefix; run the qt stage first" >&2
+        return 1
+    }
+    local dir="$win_build/qt-check"
+    mkdir -p "$dir/src"
+    cat >"$dir/src/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.22)
+project(QtCheck LANGUAGES CXX)
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+add_executable(qt-check main.cpp)
+target_link_libraries(qt-check PRIVATE Qt6::Widgets)
+CMAKE
+    cat >"$dir/src/main.cpp" <<'CPP'
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Qt for Windows check"));
+    auto *layout = new QVBoxLayout(&window);
+    auto *label = new QLabel(QStringLiteral("Arial 12: the quick brown fox"));
+    label->setFont(QFont(QStringLiteral("Arial"), 12));
+    layout->addWidget(label);
+    layout->addWidget(new QPushButton(QStringLiteral("A push button")));
+    window.show();
+    QTimer::singleShot(argc > 1 ? QByteArray(argv[1]).toInt() : 5000, &app, [&] {
+        std::printf("platform=%s\nfont=%s\nfamilies=%d\nstyle=%s\n",
+                    qPrintable(QGuiApplication::platformName()),
+                    qPrintable(QFontInfo(label->font()).family()),
+                    int(QFontDatabase::families().size()),
+                    qPrintable(app.style()->name()));
+        std::fflush(stdout);
+        app.quit();
+    });
+    return app.exec();
+}
+CPP
+    "$prefix/bin/qt-cmake" -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$dir/build"
+    start_xvfb "$dir"
+    local exe="$dir/build/qt-check.exe"
+    VALLORN_WINE_DLL_PATH="$prefix/bin" "$VALLORN_ROOT/scripts/wine-run.sh" "$dir" "$exe" 20000 >"$dir/out.txt" 2>"$dir/err.txt" &
+    local pid=$! i shown=""
+    for i in $(seq 120); do
+        if xwininfo -root -tree 2>/dev/null | grep -q '"Qt for Windows check"'; then
+            shown=1
+            break
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.5
+    done
+    if [ -n "$shown" ]; then
+        sleep 2
+        import -window root "$dir/window.png"
+    fi
+    wait "$pid" || { cat "$dir/err.txt" >&2; echo "qt-check ended with an error" >&2; return 1; }
+    cat "$dir/out.txt"
+    [ -n "$shown" ] || { echo "qt-check showed no window" >&2; return 1; }
+    grep -qx 'platform=windows' <(tr -d '\r' <"$dir/out.txt") || { echo "qt-check did not run on the windows platform plugin" >&2; return 1; }
+    echo "Qt for Windows works: screenshot in $dir/window.png"
+}
+
 case "${1:-}" in
     -h | --help)
         sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'
@@ -329,6 +435,7 @@ for stage in "${stages[@]}"; do
         packages) vallorn_install_packages ;;
         qt) build_qt ;;
         scheme) run_scheme ;;
+        qt-check) run_qt_check ;;
         *)
             echo "Unknown stage: $stage" >&2
             exit 2
