@@ -15,6 +15,7 @@
 # output goes to a log in the cache. An interrupted build resumes on the next
 # run; a Qt prefix counts only once its stamp file is written, at the very end.
 set -euo pipefail
+shopt -s inherit_errexit
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 VALLORN_PACKAGES+=("${VALLORN_WINDOWS_PACKAGES[@]}")
@@ -421,24 +422,30 @@ CPP
     echo "Qt for Windows works: screenshot in $dir/window.png"
 }
 
-case "${1:-}" in
-    -h | --help)
-        sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'
-        exit 0
-        ;;
-esac
-
-stages=("$@")
-[ "${#stages[@]}" -gt 0 ] || stages=(packages qt scheme qt-check)
-for stage in "${stages[@]}"; do
-    case "$stage" in
-        packages) vallorn_install_packages ;;
-        qt) build_qt ;;
-        scheme) run_scheme ;;
-        qt-check) run_qt_check ;;
-        *)
-            echo "Unknown stage: $stage" >&2
-            exit 2
+main() {
+    case "${1:-}" in
+        -h | --help)
+            sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'
+            exit 0
             ;;
     esac
-done
+
+    local stages=("$@") stage
+    [ "${#stages[@]}" -gt 0 ] || stages=(packages qt scheme qt-check)
+    for stage in "${stages[@]}"; do
+        case "$stage" in
+            packages) vallorn_install_packages ;;
+            qt) build_qt ;;
+            scheme) run_scheme ;;
+            qt-check) run_qt_check ;;
+            *)
+                echo "Unknown stage: $stage" >&2
+                exit 2
+                ;;
+        esac
+    done
+}
+
+# One line, read whole before it runs: editing this file during a long build
+# cannot feed the running shell the middle of the new text.
+main "$@"; exit
