@@ -133,7 +133,8 @@ fetch_qt_source() {
 
 # Only what a Widgets program and its tests need. Direct2D stays on: without
 # it the build loses the DirectWrite font database too; Direct2D 1.1 is not
-# needed.
+# needed. Tablet events are off because Debian's source leaves out the
+# tablet header the Windows plugin needs for them; the editor has no use for a pen.
 QT_CONFIGURE_OPTIONS=(
     -xplatform win32-g++
     -qt-host-path /usr
@@ -151,6 +152,7 @@ QT_CONFIGURE_OPTIONS=(
     -no-feature-vulkan
     -feature-direct2d
     -no-feature-direct2d1_1
+    -no-feature-tabletevent
     -qt-zlib
     -qt-libpng
     -qt-libjpeg
