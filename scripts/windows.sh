@@ -372,6 +372,7 @@ CMAKE
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -399,7 +400,8 @@ int main(int argc, char **argv)
     return app.exec();
 }
 CPP
-    "$prefix/bin/qt-cmake" -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" >/dev/null
     cmake --build "$dir/build"
     start_xvfb "$dir"
     local exe="$dir/build/qt-check.exe"
