@@ -30,6 +30,17 @@ VALLORN_TEST_PACKAGES=(
     weston qt6-gtk-platformtheme
     openbox imagemagick
 )
+# The Windows build (windows.sh appends these): the cross compiler, the Qt
+# host tools and Debian's Qt source it builds against, the GoogleTest source it
+# compiles, Wine and a display to run the programs and tests, NSIS for the
+# installer, zip, and a screenshot tool.
+VALLORN_WINDOWS_PACKAGES=(
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    qt6-base-dev qt6-base-dev-tools dpkg-dev xz-utils perl
+    googletest
+    wine wine64 xvfb xauth x11-utils imagemagick
+    nsis zip
+)
 # The benchmarks' library and their private X server; bench.sh appends these.
 VALLORN_BENCH_PACKAGES=(
     libbenchmark-dev
@@ -60,8 +71,8 @@ vallorn_install_packages() {
         sudo=(sudo)
     fi
     # shellcheck disable=SC2086
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
-        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 update -qq &&
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing
 }
 
 # vallorn_build DIR [cmake options...]

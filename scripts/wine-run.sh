@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# wine-run.sh BUILD_DIR PROGRAM [ARGS...]
+# Runs a program of the Windows build under Wine, in a Wine prefix of its own
+# inside BUILD_DIR (made on first use), with the mingw runtime DLLs and any
+# folders in VALLORN_WINE_DLL_PATH (colon-separated) on the DLL search path.
+# The build uses it as its cross-compiling emulator, so ctest runs the tests
+# through it.
+set -euo pipefail
+
+build="$1"
+shift
+export WINEPREFIX="$build/wine"
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No Mono or Gecko: nothing here needs them, and Wine would offer to download them.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+dll_dirs=()
+for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+    dll_dirs+=("$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name="$dll")")")")
+done
+IFS=: read -r -a extra <<<"${VALLORN_WINE_DLL_PATH:-}"
+winepath=""
+for dir in "${extra[@]}" "${dll_dirs[@]}"; do
+    [ -n "$dir" ] || continue
+    case ";$winepath;" in *";Z:$dir;"*) continue ;; esac
+    winepath+="${winepath:+;}Z:$dir"
+done
+export WINEPATH="$winepath"
+
+# ctest starts several tests at once; one of them makes the prefix.
+mkdir -p "$build"
+if [ ! -f "$WINEPREFIX/.vallorn-ready" ]; then
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/.vallorn-ready" ]; then
+            wineboot --init >/dev/null 2>&1
+            wineserver --wait
+            touch "$WINEPREFIX/.vallorn-ready"
+        fi
+    ) 9>"$build/wine.lock"
+fi
+
+exec wine "$@"
