@@ -9,7 +9,6 @@
 #include <widgets/picturebox.h>
 #include <windows/desktop.h>
 #include <windows/exitquestion.h>
-#include <windows/failurereport.h>
 #include <windows/look.h>
 #include <windows/picturewindow.h>
 #include <windows/savereport.h>
@@ -308,8 +307,8 @@ void frmMain::Label5_Click() { startLink(3); }
 
 void frmMain::reportFailure(const QString &caption, const QString &path, const QString &reason)
 {
-    FailureReport report(caption, QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + reason);
-    report.exec();
+    m_seams.reports->show({ReportContent::Kind::Failed, caption,
+                           QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + reason});
 }
 
 // An open picture window is brought forward; a closed one is loaded anew, so
@@ -378,6 +377,5 @@ void frmMain::lblSaveScheme_Click()
         reportFailure(tr("Scheme Not Saved"), path, saved.failure.reason);
         return;
     }
-    SaveReport report;
-    report.exec();
+    m_seams.reports->show({ReportContent::Kind::Saved, SaveReport::caption(), SaveReport::message()});
 }
