@@ -3,6 +3,7 @@
 #include <editor/optionspage.h>
 #include <editor/places.h>
 #include <editor/weaponpanel.h>
+#include <files/schemefile.h>
 #include <bakedpictures/bakedpictures.h>
 #include <widgets/clicklabel.h>
 #include <widgets/picturebox.h>
@@ -10,15 +11,38 @@
 #include <windows/exitquestion.h>
 #include <windows/look.h>
 #include <windows/picturewindow.h>
+#include <windows/savereport.h>
+#include <windowfacts/windowfacts.h>
 
+#include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
+#include <QUrl>
+
+#include <iterator>
 
 namespace {
+
+struct Link {
+    const char *address; // the command is kShellPrefix and this
+    int windowStyle;     // 2: minimised with focus, 0: hidden
+};
+
+// Label2 to Label5, in that order: the home page, then the credits.
+constexpr Link kLinks[] = {
+    {windowfacts::kHomePage, 2},
+    {windowfacts::kCredits[0].address, 0},
+    {windowfacts::kCredits[1].address, 0},
+    {windowfacts::kCredits[2].address, 0},
+};
+
+const QString kSecretAreaPhrase = QStringLiteral("tangerine orbit");
+const QString kWobblyGnatPhrase = QStringLiteral("wobbly gnat");
 
 ClickLabel *makeMenuLabel(QWidget *parent, const char *name, const char *text)
 {
@@ -44,6 +68,7 @@ frmMain::frmMain(const Seams &seams, QWidget *parent)
                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_seams(seams.withDefaults())
+    , m_filePrompt(m_seams.fileDialog, m_seams.settings)
 {
     setObjectName(QStringLiteral("frmMain"));
     // The lists take the window's font as they are made: a font set on a list
@@ -229,4 +254,128 @@ void frmMain::setOptionValue(scheme::OptionId id, const scheme::OptionValue &val
         if (page)
             page->showValue(id);
     }
+}
+
+QString frmMain::windowCaption()
+{
+    return QStringLiteral("Vallorn Scheme Editor Version 1.00 - ")
+        + QUrl(QString::fromLatin1(windowfacts::kHomePage)).host();
+}
+
+// "Yes" ends the program inside exec(); any other answer comes back here.
+void frmMain::askToExit()
+{
+    if (!m_exitQuestion)
+        m_exitQuestion = new ExitQuestion(m_seams.endProgram);
+    m_exitQuestion->exec();
+}
+
+void frmMain::Label1_Click()
+{
+    askToExit();
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    askToExit();
+    event->ignore(); // only "Yes" ends the program
+}
+
+// The link areas show nothing of their own: say where each one leads, for
+// the mouse pointer and for screen readers.
+void frmMain::describeLinks()
+{
+    ClickLabel *areas[] = {Label2, Label3, Label4, Label5};
+    static_assert(std::size(kLinks) == 4, "one link for each area");
+    for (size_t i = 0; i < std::size(kLinks); ++i) {
+        const QString target = QString::fromLatin1(kLinks[i].address);
+        areas[i]->setToolTip(target);
+        areas[i]->setAccessibleName(target);
+    }
+}
+
+void frmMain::startLink(int area)
+{
+    const Link &link = kLinks[area];
+    m_seams.starter->start(QLatin1String(kShellPrefix) + QLatin1String(link.address), link.windowStyle);
+}
+
+void frmMain::Label2_Click() { startLink(0); }
+void frmMain::Label3_Click() { startLink(1); }
+void frmMain::Label4_Click() { startLink(2); }
+void frmMain::Label5_Click() { startLink(3); }
+
+void frmMain::reportFailure(const QString &caption, const QString &path, const QString &reason)
+{
+    m_seams.reports->show({ReportContent::Kind::Failed, caption,
+                           QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + reason});
+}
+
+// An open picture window is brought forward; a closed one is loaded anew, so
+// that the window system places it as a new window, not where it was.
+void frmMain::showPictureWindow(HiddenPicture which)
+{
+    const bool secretArea = which == HiddenPicture::SecretArea;
+    QPointer<PictureWindow> &window = secretArea ? m_secretArea : m_wobblyGnat;
+    if (window && window->isHidden())
+        delete window;
+    if (!window)
+        window = secretArea ? PictureWindow::secretArea() : PictureWindow::wobblyGnat();
+    window->showOrRaise();
+}
+
+// All or nothing: every byte is decoded and checked against its control
+// before the first control changes.
+void frmMain::lblLoadScheme_Click()
+{
+    const std::optional<QString> chosen = m_filePrompt.ask(FileDialogSetup::Mode::Open);
+    if (!chosen)
+        return;
+    const QString path = *chosen;
+    if (path.contains(kSecretAreaPhrase)) {
+        showPictureWindow(HiddenPicture::SecretArea);
+        return;
+    }
+    if (path.contains(kWobblyGnatPhrase)) {
+        showPictureWindow(HiddenPicture::WobblyGnat);
+        return;
+    }
+    m_filePrompt.remember(path);
+
+    const files::LoadResult loaded = files::load(path);
+    if (!loaded.ok()) {
+        reportFailure(tr("Scheme Not Loaded"), path, loaded.failure.reason);
+        return;
+    }
+    const files::LoadedScheme &decoded = *loaded.scheme;
+    for (const scheme::OptionResult &result : decoded.options) {
+        if (result.hasValue)
+            setOptionValue(result.id, result.value);
+    }
+    // Refresh the panel the way the file walk does: show slot 1, take slot 0,
+    // then show slot 0 with its new values. A panel not yet built shows slot 0
+    // when it is.
+    if (m_weaponPanel)
+        m_weaponPanel->selectSlot(1);
+    m_weapons.set(0, decoded.weapons.at(0));
+    if (m_weaponPanel)
+        m_weaponPanel->selectSlot(0);
+    for (int slot = 1; slot < scheme::kWeaponSlotCount; ++slot)
+        m_weapons.set(slot, decoded.weapons.at(slot));
+}
+
+void frmMain::lblSaveScheme_Click()
+{
+    const std::optional<QString> chosen = m_filePrompt.ask(FileDialogSetup::Mode::Save);
+    if (!chosen)
+        return;
+    const QString path = *chosen;
+    m_filePrompt.remember(path);
+
+    const files::SaveResult saved = files::save(path, schemeOptions(), m_weapons);
+    if (!saved.ok) {
+        reportFailure(tr("Scheme Not Saved"), path, saved.failure.reason);
+        return;
+    }
+    m_seams.reports->show({ReportContent::Kind::Saved, SaveReport::caption(), SaveReport::message()});
 }

@@ -1,5 +1,8 @@
 #include <editor/seams.h>
 
+#include <windows/failurereport.h>
+#include <windows/savereport.h>
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,6 +17,8 @@ Seams Seams::withDefaults() const
     Seams s = *this;
     if (!s.fileDialog)
         s.fileDialog = std::make_shared<QtFileDialog>();
+    if (!s.reports)
+        s.reports = std::make_shared<ModalReports>();
     if (!s.settings)
         s.settings = std::make_shared<QtSettingsStore>();
     if (!s.starter)
@@ -43,6 +48,17 @@ std::optional<QString> QtFileDialog::choosePath(const FileDialogSetup &setup)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
+}
+
+void ModalReports::show(const ReportContent &report)
+{
+    if (report.kind == ReportContent::Kind::Saved) {
+        SaveReport window;
+        window.exec();
+    } else {
+        FailureReport window(report.caption, report.message);
+        window.exec();
+    }
 }
 
 QString QtSettingsStore::read(const QString &application, const QString &section,

@@ -5,15 +5,25 @@
 
 #include <QLabel>
 
+QString SaveReport::caption()
+{
+    return tr("File Save");
+}
+
+QString SaveReport::message()
+{
+    return tr("File Save Successful!");
+}
+
 SaveReport::SaveReport(QWidget *parent) : Report(parent)
 {
     setObjectName(QStringLiteral("Form5"));
-    setWindowTitle(tr("File Save"));
+    setWindowTitle(caption());
     setFixedSize(207, 69);
 
     look::makePicture(this, QRect(8, 8, 34, 49), QStringLiteral(":/pictures/form5_bulb.jpg"));
 
-    auto *label1 = new QLabel(tr("File Save Successful!"), this);
+    auto *label1 = new QLabel(message(), this);
     label1->setObjectName(QStringLiteral("Label1"));
     label1->setGeometry(48, 8, 185, 17);
     look::makeMessage(label1, look::sansSerif(look::kLargeTextPx, true));

@@ -294,9 +294,9 @@ void tst_Cli::set_thenEditorLoadGivesTheSameValues()
     QCOMPARE(run.exitCode, 0);
 
     Harness h;
-    ModalAnswerer answer; // a failed load would report; the answerer records it
+    const FakeReports &reports = *h.reports;
     loadThroughCommand(h, path("quirks.wsc"));
-    QCOMPARE(answer.captions, QStringList{});
+    QCOMPARE(reports.captions, QStringList{});
 
     scheme::SchemeOptions options = scheme::startupOptions();
     using scheme::OptionId;

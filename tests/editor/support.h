@@ -58,8 +58,22 @@ public:
     void start(const QString &commandLine, int windowStyle) override { started.emplace_back(commandLine, windowStyle); }
 };
 
+// Records each report the editor asks for and answers it at once.
+class FakeReports : public ReportShower {
+public:
+    QStringList captions;
+    QStringList messages;
+
+    void show(const ReportContent &report) override
+    {
+        captions << report.caption;
+        messages << report.message;
+    }
+};
+
 struct Harness {
     std::shared_ptr<FakeFileDialog> dialog = std::make_shared<FakeFileDialog>();
+    std::shared_ptr<FakeReports> reports = std::make_shared<FakeReports>();
     std::shared_ptr<FakeSettings> settings = std::make_shared<FakeSettings>();
     std::shared_ptr<FakeStarter> starter = std::make_shared<FakeStarter>();
     int endCalls = 0;
@@ -69,6 +83,7 @@ struct Harness {
     {
         Seams seams;
         seams.fileDialog = dialog;
+        seams.reports = reports;
         seams.settings = settings;
         seams.starter = starter;
         seams.endProgram = [this] { ++endCalls; };
@@ -106,7 +121,7 @@ struct Harness {
     QListWidget *weaponList() const { return open<QListWidget>(QStringLiteral("lstWeapons")); }
 };
 
-// Answers every modal window that opens while it lives: records its caption and
+// Answers every real modal window that opens while it lives: records its caption and
 // message, then clicks the answer label named `answer`.
 class ModalAnswerer : public QObject {
 public:

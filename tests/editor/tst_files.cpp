@@ -100,9 +100,9 @@ void tst_Files::saveAfterStartup_gives229KnownBytes()
     Harness h;
     const QString path = m_dir.filePath("startup.wsc");
     h.dialog->answers.push_back(path);
-    ModalAnswerer answer;
+    const FakeReports &reports = *h.reports;
     h.window->lblSaveScheme_Click();
-    QCOMPARE(answer.captions, QStringList{"File Save"});
+    QCOMPARE(reports.captions, QStringList{"File Save"});
     QCOMPARE(readFile(path), golden::startupFile());
 }
 
@@ -117,7 +117,6 @@ void tst_Files::loadThenSave_givesSameOptionAndWeaponBytes()
     QCOMPARE(h.gameOption2Value(4)->currentText(), QStringLiteral("Random"));
 
     h.dialog->answers.push_back(out);
-    ModalAnswerer answer;
     h.window->lblSaveScheme_Click();
     const Bytes saved = readFile(out), original = busyFile();
     QCOMPARE(saved.size(), size_t(229));
@@ -199,7 +198,7 @@ void tst_Files::badLoad_changesNothingAndReports()
     for (int i = 0; i < 4; ++i)
         shown << h.cboWeaponData(i)->currentText();
 
-    ModalAnswerer answer;
+    const FakeReports &reports = *h.reports;
     QElapsedTimer timer;
     timer.start();
     loadThroughCommand(h, path);
@@ -209,9 +208,9 @@ void tst_Files::badLoad_changesNothingAndReports()
     QVERIFY(EditorState::of(*h.window) == before);
     for (int i = 0; i < 4; ++i)
         QCOMPARE(h.cboWeaponData(i)->currentText(), shown[i]);
-    QCOMPARE(answer.captions, QStringList{"Scheme Not Loaded"});
-    QVERIFY2(answer.messages.value(0).contains(reasonPart), qPrintable(answer.messages.value(0)));
-    QVERIFY(answer.messages.value(0).contains(QDir::toNativeSeparators(path)));
+    QCOMPARE(reports.captions, QStringList{"Scheme Not Loaded"});
+    QVERIFY2(reports.messages.value(0).contains(reasonPart), qPrintable(reports.messages.value(0)));
+    QVERIFY(reports.messages.value(0).contains(QDir::toNativeSeparators(path)));
     QCOMPARE(h.settings->location(), path); // written before the open, as always
 
     // The next load works.
@@ -219,7 +218,7 @@ void tst_Files::badLoad_changesNothingAndReports()
     QVERIFY(writeFile(good, busyFile()));
     loadThroughCommand(h, good);
     QCOMPARE(h.gameOptionValue(4)->currentText(), QStringLiteral("99"));
-    QCOMPARE(answer.captions.size(), 1);
+    QCOMPARE(reports.captions.size(), 1);
 }
 
 void tst_Files::saveOverLongerFile_keepsUnwrittenBytes()
@@ -231,7 +230,6 @@ void tst_Files::saveOverLongerFile_keepsUnwrittenBytes()
         old[i] = std::uint8_t(0x80 + i % 100);
     QVERIFY(writeFile(path, old));
     h.dialog->answers.push_back(path);
-    ModalAnswerer answer;
     h.window->lblSaveScheme_Click();
     const Bytes saved = readFile(path);
     QCOMPARE(saved.size(), size_t(300));
@@ -251,7 +249,6 @@ void tst_Files::saveOver221Bytes_gives229()
     const QString path = m_dir.filePath("221.wsc");
     QVERIFY(writeFile(path, Bytes(221, 0xEE)));
     h.dialog->answers.push_back(path);
-    ModalAnswerer answer;
     h.window->lblSaveScheme_Click();
     const Bytes saved = readFile(path);
     QCOMPARE(saved.size(), size_t(229));
@@ -268,7 +265,6 @@ void tst_Files::saveThroughSymlink_updatesTargetKeepsLink()
     QVERIFY(writeFile(target, Bytes(10, 0x11)));
     QVERIFY(QFile::link(target, link));
     h.dialog->answers.push_back(link);
-    ModalAnswerer answer;
     h.window->lblSaveScheme_Click();
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(QFileInfo(link).symLinkTarget(), target);
@@ -283,7 +279,6 @@ void tst_Files::save_keepsPermissions()
     QVERIFY(writeFile(path, Bytes(229, 0)));
     ::chmod(QFile::encodeName(path).constData(), 0640);
     h.dialog->answers.push_back(path);
-    ModalAnswerer answer;
     h.window->lblSaveScheme_Click();
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
@@ -308,10 +303,10 @@ void tst_Files::badSave_reportsAndLeavesOldFile()
     Harness h;
     const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     h.dialog->answers.push_back(path);
-    ModalAnswerer answer;
+    const FakeReports &reports = *h.reports;
     h.window->lblSaveScheme_Click();
-    QCOMPARE(answer.captions, QStringList{"Scheme Not Saved"});
-    QVERIFY2(answer.messages.value(0).contains(reasonPart), qPrintable(answer.messages.value(0)));
+    QCOMPARE(reports.captions, QStringList{"Scheme Not Saved"});
+    QVERIFY2(reports.messages.value(0).contains(reasonPart), qPrintable(reports.messages.value(0)));
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     QCOMPARE(h.settings->location(), path);
 }
@@ -380,7 +375,6 @@ void tst_Files::location_followsTheCommands()
     loadThroughCommand(h, m_dir.filePath("tangerine orbit.wsc"));
     QCOMPARE(h.settings->location(), good);
 
-    ModalAnswerer answer;
     const QString missing = m_dir.filePath("gone.wsc");
     loadThroughCommand(h, missing);
     QCOMPARE(h.settings->location(), missing);
@@ -439,9 +433,9 @@ void tst_Files::hiddenPhrases_showPictureWindowsInsteadOfLoading()
     QCOMPARE(h.settings->writes, 0);
 
     // Other letter case is an ordinary load.
-    ModalAnswerer answer;
+    const FakeReports &reports = *h.reports;
     loadThroughCommand(h, m_dir.filePath("Tangerine Orbit.wsc"));
-    QCOMPARE(answer.captions, QStringList{"Scheme Not Loaded"});
+    QCOMPARE(reports.captions, QStringList{"Scheme Not Loaded"});
 
     // Saving to a path with a phrase saves normally.
     const QString savePath = m_dir.filePath("wobbly gnat.wsc");

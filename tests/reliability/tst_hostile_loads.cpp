@@ -50,6 +50,7 @@ std::shared_ptr<RacingDialog> installRacingDialog(Harness &h)
     h.dialog = dialog;
     Seams seams;
     seams.fileDialog = dialog;
+    seams.reports = h.reports;
     seams.settings = h.settings;
     seams.starter = h.starter;
     seams.endProgram = [] {};
@@ -203,21 +204,21 @@ void tst_HostileLoads::load()
     const EditorState before = EditorState::of(*h.window);
     const QStringList shownBefore = weaponTexts(h);
 
-    ModalAnswerer answer;
+    const FakeReports &reports = *h.reports;
     QElapsedTimer timer;
     timer.start();
     loadThroughCommand(h, path);
     const qint64 elapsed = timer.elapsed();
 
-    // What the file layer reads, measured on its own: the command's report
-    // reads font files, as many as the machine has.
+    // What the file layer reads, measured on its own: a real report would read
+    // font files, as many as the machine has.
     const qint64 readBefore = bytesReadSoFar();
     const bool loadedAlone = files::load(path).ok();
     const qint64 readBytes = readBefore < 0 ? -1 : bytesReadSoFar() - readBefore;
     QCOMPARE(loadedAlone, loads);
 
     const QString outcome = loads ? QStringLiteral("loaded")
-                                  : QStringLiteral("refused: ") + answer.messages.value(0).section('\n', -1);
+                                  : QStringLiteral("refused: ") + reports.messages.value(0).section('\n', -1);
     qInfo("%s | %s | %lld ms | %lld bytes read", QTest::currentDataTag(), qPrintable(outcome),
           elapsed, readBytes);
 
@@ -227,12 +228,12 @@ void tst_HostileLoads::load()
     QCOMPARE(h.settings->location(), path);
 
     if (loads) {
-        QCOMPARE(answer.captions, QStringList());
+        QCOMPARE(reports.captions, QStringList());
         QVERIFY(EditorState::of(*h.window) == (EditorState{m_fileScheme.options, m_fileScheme.weapons, 0}));
         QCOMPARE(weaponTexts(h), weaponTextsFor(m_fileScheme.weapons.at(0)));
     } else {
-        QCOMPARE(answer.captions, QStringList{"Scheme Not Loaded"});
-        const QString message = answer.messages.value(0);
+        QCOMPARE(reports.captions, QStringList{"Scheme Not Loaded"});
+        const QString message = reports.messages.value(0);
         QVERIFY2(message.contains(reasonPart), qPrintable(message));
         QVERIFY2(message.startsWith(QDir::toNativeSeparators(path) + "\n\n"), qPrintable(message));
         QVERIFY(EditorState::of(*h.window) == before);
@@ -241,7 +242,7 @@ void tst_HostileLoads::load()
 
     dialog->afterChoice = nullptr;
     loadThroughCommand(h, m_next);
-    QCOMPARE(answer.captions.size(), loads ? 0 : 1);
+    QCOMPARE(reports.captions.size(), loads ? 0 : 1);
     QVERIFY(EditorState::of(*h.window) == (EditorState{m_nextScheme.options, m_nextScheme.weapons, 0}));
     QCOMPARE(weaponTexts(h), weaponTextsFor(m_nextScheme.weapons.at(0)));
 }

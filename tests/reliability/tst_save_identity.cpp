@@ -259,10 +259,10 @@ void tst_SaveIdentity::save_keepsWhatTheFileIs()
     } else {
         Harness h;
         h.dialog->answers.push_back(path);
-        ModalAnswerer answer;
+        const FakeReports &reports = *h.reports;
         timer.start();
         h.window->lblSaveScheme_Click();
-        QCOMPARE(answer.captions, QStringList{"File Save"});
+        QCOMPARE(reports.captions, QStringList{"File Save"});
     }
     const qint64 elapsed = timer.elapsed();
 

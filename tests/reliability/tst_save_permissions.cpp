@@ -55,9 +55,9 @@ void tst_SavePermissions::save_keepsModeAndOwner()
 
     Harness h;
     h.dialog->answers.push_back(path);
-    ModalAnswerer answer;
+    const FakeReports &reports = *h.reports;
     h.window->lblSaveScheme_Click();
-    QCOMPARE(answer.captions, QStringList{"File Save"});
+    QCOMPARE(reports.captions, QStringList{"File Save"});
 
     const scheme::Scheme startup = scheme::startupScheme();
     QCOMPARE(readFile(path), reliability::laidOver(startup, old));
@@ -131,7 +131,7 @@ void tst_SavePermissions::refusedWrite_reportSaysWhyInWholeSentences()
 
     Harness h;
     h.dialog->answers.push_back(path);
-    ModalAnswerer answer;
+    const FakeReports &reports = *h.reports;
     struct rlimit normal {};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &normal), 0);
     const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
@@ -139,17 +139,15 @@ void tst_SavePermissions::refusedWrite_reportSaysWhyInWholeSentences()
         ::setrlimit(RLIMIT_FSIZE, &normal);
         ::signal(SIGXFSZ, oldHandler);
     };
-    // Lifted as soon as the report's own event loop runs, so only the save feels it.
-    QTimer::singleShot(0, restore);
     const struct rlimit limit {100, normal.rlim_max};
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     h.window->lblSaveScheme_Click();
     restore();
 
-    QCOMPARE(answer.captions, QStringList{"Scheme Not Saved"});
+    QCOMPARE(reports.captions, QStringList{"Scheme Not Saved"});
     QCOMPARE(readFile(path), old);
     QCOMPARE(entries(dir.path()), QStringList{"limited.wsc"});
-    const QString message = answer.messages.value(0);
+    const QString message = reports.messages.value(0);
     qInfo("report: %s", qPrintable(QString(message).replace('\n', " / ")));
     QVERIFY2(!message.contains("Unknown error"), qPrintable(message));
     QVERIFY2(message.contains(QRegularExpression("[.!?] The file was not changed\\.$")), qPrintable(message));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <editor/fileprompt.h>
 #include <editor/seams.h>
 #include <scheme/catalogue.h>
 #include <scheme/codec.h>
@@ -21,8 +22,6 @@ class WeaponPanel;
 // labels, the link areas and the commands, and the parts that edit the
 // scheme (the two option pages and the weapon panel). The scheme lives here
 // from the start; each part is built when it is first shown.
-// frmmain.cpp: the frame, start-up and the page commands; frmmain_files.cpp:
-// load and save; frmmain_exit.cpp: the links and the exit question.
 class frmMain : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +58,8 @@ protected:
 
 private:
     enum class Part { Page1, Page2, Weapons };
+    // The hidden picture windows a typed file name can open.
+    enum class HiddenPicture { SecretArea, WobblyGnat };
 
     // Start-up.
     void createControls();
@@ -80,13 +81,11 @@ private:
     void startLink(int area);
 
     // File commands.
-    QString readLocation();
-    void writeLocation(const QString &path);
-    std::optional<QString> askForPath(FileDialogSetup::Mode mode);
     void reportFailure(const QString &caption, const QString &path, const QString &reason);
-    void showPictureWindow(int which);
+    void showPictureWindow(HiddenPicture which);
 
     Seams m_seams;
+    FilePrompt m_filePrompt;
     scheme::SchemeOptions m_options;
     scheme::WeaponTable m_weapons;
 

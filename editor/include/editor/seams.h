@@ -7,7 +7,7 @@
 #include <optional>
 
 // The editor's ways out to the desktop, each behind a small interface so that
-// tests can answer them without a real dialog, settings file, browser or exit.
+// tests can answer them without a real dialog, report, settings file, browser or exit.
 
 // The settings store's application name; also Qt's, so that QSettings finds the same file.
 inline constexpr char kApplicationName[] = "VallornEditor";
@@ -46,8 +46,25 @@ public:
     virtual void start(const QString &commandLine, int windowStyle) = 0;
 };
 
+// What a modal report says. The save report's words are its own; they come
+// along so that whoever shows the report knows what the user reads.
+struct ReportContent {
+    enum class Kind { Saved, Failed };
+    Kind kind = Kind::Failed;
+    QString caption;
+    QString message;
+};
+
+class ReportShower {
+public:
+    virtual ~ReportShower() = default;
+    // Returns once the user has answered the report.
+    virtual void show(const ReportContent &report) = 0;
+};
+
 struct Seams {
     std::shared_ptr<FileDialog> fileDialog;
+    std::shared_ptr<ReportShower> reports;
     std::shared_ptr<SettingsStore> settings;
     std::shared_ptr<ProgramStarter> starter;
     std::function<void()> endProgram;
@@ -59,6 +76,12 @@ struct Seams {
 class QtFileDialog : public FileDialog {
 public:
     std::optional<QString> choosePath(const FileDialogSetup &setup) override;
+};
+
+// The save report or the failure report, modal, as a window of its own.
+class ModalReports : public ReportShower {
+public:
+    void show(const ReportContent &report) override;
 };
 
 class QtSettingsStore : public SettingsStore {

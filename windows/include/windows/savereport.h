@@ -7,4 +7,7 @@ class SaveReport : public Report {
     Q_OBJECT
 public:
     explicit SaveReport(QWidget *parent = nullptr);
+
+    static QString caption();
+    static QString message();
 };

@@ -1,0 +1,47 @@
+#include <editor/fileprompt.h>
+
+#include <utility>
+
+namespace {
+
+const QString kApplication = QString::fromLatin1(kApplicationName);
+const QString kSection = QStringLiteral("VallornSchemes");
+const QString kKey = QStringLiteral("Location");
+const QString kNoLocation = QStringLiteral("N?A");
+
+const QString kLoadTitle = QStringLiteral("Files can be found in \\User\\Schemes Directory");
+const QString kSaveTitle = QStringLiteral("Place files in \\User\\Schemes Directory");
+const QString kLoadFilter = QStringLiteral("Vallorn Scheme Files (*.wsc)");
+const QString kSaveFilter = QStringLiteral("Vallorn Scheme File (*.wsc)");
+
+} // namespace
+
+FilePrompt::FilePrompt(std::shared_ptr<FileDialog> dialog, std::shared_ptr<SettingsStore> settings)
+    : m_dialog(std::move(dialog))
+    , m_settings(std::move(settings))
+{
+}
+
+QString FilePrompt::location()
+{
+    return m_settings->read(kApplication, kSection, kKey, kNoLocation);
+}
+
+void FilePrompt::remember(const QString &path)
+{
+    m_settings->write(kApplication, kSection, kKey, path);
+}
+
+// Reads the remembered path, sets the dialog up and shows it.
+std::optional<QString> FilePrompt::ask(FileDialogSetup::Mode mode)
+{
+    const QString last = location();
+    FileDialogSetup setup;
+    setup.mode = mode;
+    const bool load = mode == FileDialogSetup::Mode::Open;
+    setup.title = load ? kLoadTitle : kSaveTitle;
+    setup.filter = load ? kLoadFilter : kSaveFilter;
+    if (last != kNoLocation)
+        setup.initialPath = last;
+    return m_dialog->choosePath(setup);
+}
