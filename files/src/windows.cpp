@@ -42,6 +42,14 @@ QString systemWords(DWORD code)
     return words;
 }
 
+OVERLAPPED at(std::uint64_t offset)
+{
+    OVERLAPPED o{};
+    o.Offset = DWORD(offset);
+    o.OffsetHigh = DWORD(offset >> 32);
+    return o;
+}
+
 } // namespace
 
 std::wstring nativePath(const QString &path)
@@ -71,12 +79,10 @@ std::optional<SystemError> readAt(HANDLE file, std::uint64_t offset, std::size_t
     bytes.assign(want, 0);
     std::size_t got = 0;
     while (got < want) {
-        OVERLAPPED at{};
-        at.Offset = DWORD(offset + got);
-        at.OffsetHigh = DWORD((offset + got) >> 32);
+        OVERLAPPED from = at(offset + got);
         DWORD n = 0;
         const DWORD ask = DWORD(std::min<std::size_t>(want - got, 1u << 30));
-        if (!::ReadFile(file, bytes.data() + got, ask, &n, &at)) {
+        if (!::ReadFile(file, bytes.data() + got, ask, &n, &from)) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_HANDLE_EOF)
                 break;
@@ -97,12 +103,10 @@ std::optional<SystemError> writeAt(HANDLE file, std::uint64_t offset, const std:
     std::size_t done = 0;
     std::optional<SystemError> error;
     while (done < size) {
-        OVERLAPPED at{};
-        at.Offset = DWORD(offset + done);
-        at.OffsetHigh = DWORD((offset + done) >> 32);
+        OVERLAPPED to = at(offset + done);
         DWORD n = 0;
         const DWORD ask = DWORD(std::min<std::size_t>(size - done, 1u << 30));
-        if (!::WriteFile(file, data + done, ask, &n, &at)) {
+        if (!::WriteFile(file, data + done, ask, &n, &to)) {
             error = lastWin32Error();
             break;
         }
