@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cstring>
+#include <vector>
+
 namespace files::detail {
 namespace {
 
@@ -70,7 +73,7 @@ public:
     HANDLE handle() const { return m_file.get(); }
     const std::optional<SystemError> &openError() const { return m_openError; }
 
-    // Unmarked and closed, so that it can be moved into place.
+    // Unmarked and closed, so that ReplaceFileW can open it.
     std::optional<SystemError> finish()
     {
         if (!setDoomed(false))
@@ -80,6 +83,30 @@ public:
     }
     const std::wstring &name() const { return m_name; }
     void placed() { m_name.clear(); }
+
+    // Moved over the target through its own handle, the one step after it is
+    // unmarked: what a write-through move does in the same folder, without
+    // closing and reopening it in between, where a kill would leave it behind.
+    std::optional<SystemError> renameOver(const std::wstring &target)
+    {
+        const std::size_t nameBytes = target.size() * sizeof(wchar_t);
+        std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+        auto *rename = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
+        rename->ReplaceIfExists = TRUE;
+        rename->RootDirectory = nullptr;
+        rename->FileNameLength = DWORD(nameBytes);
+        std::memcpy(rename->FileName, target.data(), nameBytes);
+        if (!setDoomed(false))
+            return lastWin32Error();
+        if (!::SetFileInformationByHandle(m_file.get(), FileRenameInfo, rename, DWORD(buffer.size()))) {
+            const SystemError error = lastWin32Error();
+            setDoomed(true);
+            return error;
+        }
+        m_file.reset();
+        m_name.clear();
+        return std::nullopt;
+    }
 
 private:
     bool setDoomed(bool doomed)
@@ -121,21 +148,23 @@ std::optional<SystemError> copyBasicInfo(const BY_HANDLE_FILE_INFORMATION &old, 
 }
 
 // Puts the finished new file at the target's name in one step.
-std::optional<SystemError> moveIntoPlace(const std::wstring &temporary, const std::wstring &target, bool replacing)
+std::optional<SystemError> moveIntoPlace(Temporary &temp, const std::wstring &target, bool replacing)
 {
     // ReplaceFileW keeps the old file's ACL as well. Wine's moves the old file
     // away and then the new one in, so a save killed between the two would
-    // leave no file; Wine's files carry no ACL of their own, so there a move
-    // keeps all that ReplaceFileW would.
-    if (replacing && !runningUnderWine()) {
-        if (::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                           nullptr, nullptr))
-            return std::nullopt;
-        // Only here is the old file gone while the new one keeps its own name.
-        if (::GetLastError() != ERROR_UNABLE_TO_MOVE_REPLACEMENT)
-            return lastWin32Error();
-    }
-    if (!::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    // leave no file; Wine's files carry no ACL of their own, so there a
+    // rename keeps all that ReplaceFileW would.
+    if (!replacing || runningUnderWine())
+        return temp.renameOver(target);
+    if (std::optional<SystemError> error = temp.finish())
+        return error;
+    if (::ReplaceFileW(target.c_str(), temp.name().c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                       nullptr))
+        return std::nullopt;
+    // Only here is the old file gone while the new one keeps its own name.
+    if (::GetLastError() != ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+        return lastWin32Error();
+    if (!::MoveFileExW(temp.name().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return lastWin32Error();
     return std::nullopt;
 }
@@ -160,11 +189,9 @@ Placed placeNewFile(const QString &path, const std::wstring &target, Handle *old
     }
     if (!::FlushFileBuffers(temp.handle()))
         return gaveUp(lastWin32Error());
-    if (std::optional<SystemError> error = temp.finish())
-        return gaveUp(error);
     if (old)
         old->reset();
-    if (std::optional<SystemError> error = moveIntoPlace(temp.name(), target, old != nullptr))
+    if (std::optional<SystemError> error = moveIntoPlace(temp, target, old != nullptr))
         return gaveUp(error);
     temp.placed();
     return {std::nullopt, true};

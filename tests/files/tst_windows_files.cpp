@@ -444,6 +444,8 @@ void tst_WindowsFiles::heldOpenByAnother_data()
     // Reading allowed: a new file cannot take the name, nor can the old one be written.
     QTest::newRow("read sharing") << DWORD(FILE_SHARE_READ) << true << false;
     QTest::newRow("read and write sharing") << DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE) << true << true;
+    // Wine will not rename over a file open elsewhere, so there this save is
+    // written in place; Windows' ReplaceFileW may replace it instead.
     QTest::newRow("all sharing") << DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) << true << true;
 }
 
@@ -587,12 +589,15 @@ void tst_WindowsFiles::killedSave_leavesWholeOldOrWholeNew()
         saves += state->saves;
 
         // The new file is marked for deletion from just after it is made until
-        // just before it is moved; a kill in either gap leaves it behind.
+        // just before it is moved; a kill in either gap leaves it behind, as
+        // does one the system does not finish closing.
         for (const QString &name : othersIn(folder, names)) {
             const Bytes left = readAll(folder + '/' + name);
             ++leftBehind;
             qInfo("kill %d left %s behind: %s", kill, qPrintable(name),
-                  left == bytesA ? "a whole copy of A" : left == bytesB ? "a whole copy of B" : "partial bytes");
+                  left == bytesA   ? "a whole copy of A"
+                  : left == bytesB ? "a whole copy of B"
+                                   : qPrintable(QStringLiteral("%1 bytes of a new file").arg(left.size())));
             QFile::remove(folder + '/' + name);
         }
         const Bytes now = readAll(file);
