@@ -4,6 +4,7 @@
 #include <windows/savereport.h>
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
@@ -55,7 +56,8 @@ std::optional<QString> QtFileDialog::choosePath(const FileDialogSetup &setup)
         dialog.setDirectory(QFileInfo(setup.initialPath).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    // The path as the system writes it: a Windows user reads back-slashes.
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }
 
 void ModalReports::show(const ReportContent &report)
