@@ -5,6 +5,7 @@
 #include <files/schemefile.h>
 
 #include <startupfile.h>
+#include <testplatform.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,12 +30,6 @@ namespace {
 std::wstring native(const QString &path)
 {
     return QDir::toNativeSeparators(path).toStdWString();
-}
-
-bool underWine()
-{
-    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 // A byte of the big file's tail that depends on its offset, so that a tail
@@ -372,7 +367,7 @@ void tst_WindowsFiles::save_keepsAttributesAndCreationTime()
     QVERIFY(::GetFileAttributesExW(native(path).c_str(), GetFileExInfoStandard, &data));
     QCOMPARE(data.dwFileAttributes & (marks | FILE_ATTRIBUTE_READONLY), marks);
     QCOMPARE(othersIn(dir.path(), {"marked.wsc"}), QStringList());
-    if (!creationKept && underWine())
+    if (!creationKept && testplatform::underWine())
         QSKIP("Wine does not keep a creation time set by SetFileTime, so the old file has none of its own to carry "
               "over (attributes and bytes were checked)");
     QVERIFY(creationKept);

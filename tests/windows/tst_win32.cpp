@@ -7,6 +7,7 @@
 #include <windows/exitquestion.h>
 #include <windows/failurereport.h>
 #include <windows/picturewindow.h>
+#include <windows/look.h>
 #include <windows/savereport.h>
 
 #include <QTest>
@@ -14,7 +15,11 @@
 #include <functional>
 #include <memory>
 
+#include <testplatform.h>
+
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 namespace {
@@ -35,6 +40,7 @@ private slots:
     void frames_data();
     void frames();
     void settings_keepThePathUnderTheUsersSoftwareKey();
+    void fonts_areTheSystemsOwn();
 
 private:
     std::unique_ptr<frmMain> m_main;
@@ -142,6 +148,18 @@ void tst_Win32::settings_keepThePathUnderTheUsersSoftwareKey()
     QCOMPARE(store.read(QString::fromLatin1(kApplicationName), QStringLiteral("VallornSchemes"),
                         QStringLiteral("Location"), QStringLiteral("N?A")),
              QStringLiteral("N?A"));
+}
+
+// The layout names Arial and MS Sans Serif, which Windows has; no stand-in is
+// put in their place there.
+void tst_Win32::fonts_areTheSystemsOwn()
+{
+    if (testplatform::underWine() && !QFontDatabase::hasFamily(QStringLiteral("Arial")))
+        QSKIP("Wine ships no Arial, and this Wine prefix has none installed");
+    QCOMPARE(QFontInfo(look::arial(look::kMediumTextPx, true)).family(), QStringLiteral("Arial"));
+    const QString sansSerif = QFontInfo(look::sansSerif(look::kSmallTextPx, true)).family();
+    QVERIFY2(sansSerif == QLatin1String("MS Sans Serif") || sansSerif == QLatin1String("Microsoft Sans Serif"),
+             qPrintable(sansSerif));
 }
 
 QTEST_MAIN(tst_Win32)
