@@ -8,11 +8,17 @@
 #     scheme     cross-build the scheme library's tests and run them under Wine
 #     qt-check   cross-build a small Widgets program against the cached Qt and
 #                show its window under Wine in Xvfb (a screenshot is kept)
+#     dist       pack the installed programs of the cross build with their DLLs
+#                and plugins into build/windows/dist: the zip and the installer
+#     dist-check under Wine, with nothing of this machine in reach: start both
+#                programs from the unpacked zip, install silently, start the
+#                installed editor from its shortcut, uninstall silently
 #
 # Environment: VALLORN_WINDOWS_CACHE (default ~/.cache/vallorn-windows),
-# VALLORN_WINDOWS_JOBS (default: all cores). The Qt build takes more than half
-# an hour on two cores; it prints a progress line every minute and its whole
-# output goes to a log in the cache. An interrupted build resumes on the next
+# VALLORN_WINDOWS_JOBS (default: all cores), VALLORN_WINDOWS_INSTALL (the
+# install tree that dist packs; default build/windows/editor/install). The Qt
+# build takes more than half an hour on two cores; it prints a progress line
+# every minute and its whole output goes to a log in the cache. An interrupted build resumes on the next
 # run; a Qt prefix counts only once its stamp file is written, at the very end.
 set -euo pipefail
 shopt -s inherit_errexit
@@ -590,18 +596,21 @@ dist_fail() {
     return 1
 }
 
-# wine with the check's own prefix, started from C:, as a user would.
+# wine with the check's own prefix, started from C:, as a user would. The
+# locale is UTF-8 whatever the caller's, so that non-ASCII paths reach Windows whole.
 dist_wine() {
-    (cd "$WINEPREFIX/drive_c" && wine "$@")
+    (cd "$WINEPREFIX/drive_c" && LC_ALL=C.UTF-8 wine "$@")
 }
 
-# Waits up to two minutes for a top-level window with exactly the caption.
+# Waits up to two minutes for a top-level window with exactly the caption,
+# while the process PID runs.
 wait_for_caption() {
-    local i
+    local pid="$1" i
     for i in $(seq 240); do
         if xwininfo -root -tree 2>/dev/null | grep -qF "\"$win_caption\": ("; then
             return 0
         fi
+        kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.5
     done
     return 1
@@ -614,7 +623,7 @@ editor_shows_window() {
     shift
     dist_wine "$@" >/dev/null 2>&1 &
     local pid=$! rc=0
-    wait_for_caption || rc=1
+    wait_for_caption "$pid" || rc=1
     [ "$rc" -ne 0 ] || import -window root "$shot"
     wineserver -k || true
     wait "$pid" 2>/dev/null || true
