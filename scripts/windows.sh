@@ -492,10 +492,11 @@ crlf() {
     sed 's/\r*$/\r/' "$1" >"$2"
 }
 
-# From the install tree of the cross build (its bin holds both programs), the
-# zip and the installer in build/windows/dist, both made of one staged folder.
+# From the install tree INSTALL of the cross build (its bin holds both
+# programs), the zip and the installer in build/windows/dist, both made of one
+# staged folder.
 make_dist() {
-    local install="${1:-$win_install}"
+    local install="$1"
     local qt
     qt="$(qt_prefix "$(qt_source_version)")"
     [ -f "$qt/.vallorn-complete" ] || {
@@ -563,18 +564,21 @@ make_dist() {
     local dir file
     {
         while read -r dir; do
-            echo "SetOutPath \"\$INSTDIR${dir#.}\"" | tr / '\\'
-            find "$stage${dir#.}" -maxdepth 1 -type f | sort | while read -r file; do
+            dir="${dir#.}"
+            echo "SetOutPath \"\$INSTDIR${dir//\//\\}\""
+            find "$stage$dir" -maxdepth 1 -type f | sort | while read -r file; do
                 echo "File \"$file\""
             done
         done < <(cd "$stage" && find . -type d | sort)
     } >"$work/install.nsh"
     {
         (cd "$stage" && find . -type f | sort) | while read -r file; do
-            echo "Delete \"\$INSTDIR${file#.}\"" | tr / '\\'
+            file="${file#.}"
+            echo "Delete \"\$INSTDIR${file//\//\\}\""
         done
         (cd "$stage" && find . -mindepth 1 -type d | sort -r) | while read -r dir; do
-            echo "RMDir \"\$INSTDIR${dir#.}\"" | tr / '\\'
+            dir="${dir#.}"
+            echo "RMDir \"\$INSTDIR${dir//\//\\}\""
         done
     } >"$work/uninstall.nsh"
     local setup="$win_dist/$name-setup.exe"
@@ -602,15 +606,17 @@ dist_wine() {
     (cd "$WINEPREFIX/drive_c" && LC_ALL=C.UTF-8 wine "$@")
 }
 
-# Waits up to two minutes for a top-level window with exactly the caption,
-# while the process PID runs.
+caption_shown() {
+    xwininfo -root -tree 2>/dev/null | grep -qF "\"$win_caption\": ("
+}
+
+# Waits up to two minutes for a top-level window with exactly the caption.
+# Not only while the process started runs: start.exe hands a shortcut's
+# program over and ends.
 wait_for_caption() {
-    local pid="$1" i
-    for i in $(seq 240); do
-        if xwininfo -root -tree 2>/dev/null | grep -qF "\"$win_caption\": ("; then
-            return 0
-        fi
-        kill -0 "$pid" 2>/dev/null || return 1
+    local _
+    for _ in $(seq 240); do
+        caption_shown && return 0
         sleep 0.5
     done
     return 1
@@ -621,9 +627,13 @@ wait_for_caption() {
 editor_shows_window() {
     local shot="$1"
     shift
+    # An editor of an earlier step must not count for this one.
+    if caption_shown; then
+        dist_fail "a window \"$win_caption\" is open before the editor starts"
+    fi
     dist_wine "$@" >/dev/null 2>&1 &
     local pid=$! rc=0
-    wait_for_caption "$pid" || rc=1
+    wait_for_caption || rc=1
     [ "$rc" -ne 0 ] || import -window root "$shot"
     wineserver -k || true
     wait "$pid" 2>/dev/null || true
@@ -737,7 +747,7 @@ check_dist() {
     echo "dist-check: $key holds ${#want[@]} values as expected"
 
     # The installed editor, started the way the Start menu starts it.
-    editor_shows_window "$dir/installed-editor.png" start /wait "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\$product.lnk" ||
+    editor_shows_window "$dir/installed-editor.png" start "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\$product.lnk" ||
         dist_fail "the installed editor, started by its shortcut, showed no window \"$win_caption\""
     echo "dist-check: the installed editor showed \"$win_caption\" (screenshot $dir/installed-editor.png)"
 
@@ -774,7 +784,7 @@ main() {
             qt) build_qt ;;
             scheme) run_scheme ;;
             qt-check) run_qt_check ;;
-            dist) make_dist ;;
+            dist) make_dist "$win_install" ;;
             dist-check) check_dist ;;
             *)
                 echo "Unknown stage: $stage" >&2
