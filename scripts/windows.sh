@@ -536,14 +536,14 @@ make_dist() {
         cp "$qt/plugins/styles/"*.dll "$stage/styles/"
     fi
     bundle_dlls "$stage" "$qt" "$stage"/*.exe "$stage"/*/*.dll
-    # As the Debian package does: no symbols, a third of the size.
+    # As the Debian package does: no symbols, less than half the size.
     find "$stage" -iname '*.dll' -o -iname '*.exe' | while read -r exe; do
         "$win_triple-strip" --strip-unneeded "$exe"
     done
 
     crlf "$VALLORN_ROOT/packaging/copyright" "$stage/LICENSE.txt"
     mkdir "$stage/licences"
-    crlf "$(dpkg -L qt6-base-dev | grep -m 1 '/copyright$')" "$stage/licences/Qt.txt"
+    crlf /usr/share/doc/qt6-base-dev/copyright "$stage/licences/Qt.txt"
     crlf /usr/share/common-licenses/LGPL-3 "$stage/licences/LGPL-3.txt"
     crlf /usr/share/common-licenses/GPL-3 "$stage/licences/GPL-3.txt"
     local dll pkg
