@@ -606,8 +606,13 @@ dist_wine() {
     (cd "$WINEPREFIX/drive_c" && LC_ALL=C.UTF-8 wine "$@")
 }
 
+# A window with exactly the caption is on the screen: mapped, not only made.
 caption_shown() {
-    xwininfo -root -tree 2>/dev/null | grep -qF "\"$win_caption\": ("
+    local id
+    for id in $(xwininfo -root -tree 2>/dev/null | grep -F "\"$win_caption\": (" | awk '{ print $1 }'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+    done
+    return 1
 }
 
 # Waits up to two minutes for a top-level window with exactly the caption.
@@ -634,7 +639,11 @@ editor_shows_window() {
     dist_wine "$@" >/dev/null 2>&1 &
     local pid=$! rc=0
     wait_for_caption || rc=1
-    [ "$rc" -ne 0 ] || import -window root "$shot"
+    # A moment to paint, for the screenshot.
+    if [ "$rc" -eq 0 ]; then
+        sleep 3
+        import -window root "$shot"
+    fi
     wineserver -k || true
     wait "$pid" 2>/dev/null || true
     return "$rc"
