@@ -11,6 +11,15 @@ E2E_WAIT=20 # seconds any single wait may take
 # CTest ends a test that overruns its TIMEOUT (120 s) with SIGKILL, which no trap
 # sees: Xvfb and the temporary folder would be left behind. So give up first.
 E2E_BUDGET=90
+# Wine: E2E_WINE_RUN names scripts/wine-run.sh and E2E_WINE_BUILD the build
+# folder whose Wine prefix the editor runs in. Paths typed and remembered are
+# then Windows ones, and the remembered one lives in the registry.
+E2E_WINE_RUN=${E2E_WINE_RUN:-}
+E2E_WINE_BUILD=${E2E_WINE_BUILD:-}
+if [[ -n $E2E_WINE_RUN ]]; then
+    E2E_WAIT=60
+    E2E_BUDGET=240
+fi
 E2E_GIVE_UP_MS=
 E2E_TMP=
 E2E_XVFB_PID=
@@ -241,7 +250,11 @@ e2e_start_window_manager() {
 }
 
 e2e_start_editor() {
-    (cd "$E2E_TMP/work" && exec "$E2E_EDITOR") >"$E2E_TMP/editor.log" 2>&1 &
+    if [[ -n $E2E_WINE_RUN ]]; then
+        (cd "$E2E_TMP/work" && exec "$E2E_WINE_RUN" "$E2E_WINE_BUILD" "$E2E_EDITOR") >"$E2E_TMP/editor.log" 2>&1 &
+    else
+        (cd "$E2E_TMP/work" && exec "$E2E_EDITOR") >"$E2E_TMP/editor.log" 2>&1 &
+    fi
     E2E_EDITOR_PID=$!
     e2e_log "editor $E2E_EDITOR_PID"
 }
@@ -353,7 +366,7 @@ e2e_answer_file_dialog() {
     e2e_wait_window "$title"
     dialog=$E2E_FOUND
     e2e_until "$E2E_WAIT" "keyboard focus on \"$title\"" e2e_has_focus "$dialog"
-    xdotool type --delay 20 "$text"
+    xdotool type --delay 20 "$(e2e_native_path "$text")"
     e2e_shot "$shot"
     # GTK's chooser drops a Return that comes right after typing while it still
     # settles (seen: dropped at 30 ms, taken at 1 s), as a person who presses
@@ -371,19 +384,33 @@ e2e_answer_file_dialog() {
     e2e_wait_window_gone "$title"
 }
 
+# A path as the editor's system writes it: under Wine, / is drive Z:.
+e2e_native_path() {
+    if [[ -n $E2E_WINE_RUN && $1 == /* ]]; then
+        echo "Z:${1//\//\\}"
+    else
+        echo "$1"
+    fi
+}
+
 # Prints the remembered scheme path from the editor's settings.
 e2e_remembered_location() {
+    if [[ -n $E2E_WINE_RUN ]]; then
+        "$E2E_WINE_RUN" "$E2E_WINE_BUILD" reg query 'HKCU\Software\VallornEditor\VallornSchemes' /v Location 2>/dev/null |
+            tr -d '\r' | sed -n 's/^ *Location *REG_SZ *//p'
+        return 0
+    fi
     awk '/^\[/ { group = $0 } group == "[VallornSchemes]" && /^Location=/ { print substr($0, 10) }' \
         "$XDG_CONFIG_HOME/VallornEditor.conf" 2>/dev/null
 }
 
 e2e_location_is() {
-    [[ $(e2e_remembered_location) == "$1" ]]
+    [[ $(e2e_remembered_location) == "$(e2e_native_path "$1")" ]]
 }
 
 # The editor writes the path just after the dialog closes, so this waits for it.
 e2e_expect_location() {
-    e2e_until "$E2E_WAIT" "Location=$1 in VallornEditor.conf" e2e_location_is "$1"
+    e2e_until "$E2E_WAIT" "Location=$(e2e_native_path "$1") in the settings" e2e_location_is "$1"
 }
 
 # SCHEME holds a scheme as hex bytes; index N is file position N (index 0 is unused).
