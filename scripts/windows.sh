@@ -18,8 +18,9 @@
 # VALLORN_WINDOWS_JOBS (default: all cores), VALLORN_WINDOWS_INSTALL (the
 # install tree that dist packs; default build/windows/editor/install). The Qt
 # build takes more than half an hour on two cores; it prints a progress line
-# every minute and its whole output goes to a log in the cache. An interrupted build resumes on the next
-# run; a Qt prefix counts only once its stamp file is written, at the very end.
+# every minute and its whole output goes to a log in the cache. An interrupted
+# build resumes on the next run; a Qt prefix counts only once its stamp file is
+# written, at the very end.
 set -euo pipefail
 shopt -s inherit_errexit
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
