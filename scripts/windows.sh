@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiled here with mingw-w64, run under Wine.
 #
-#   scripts/windows.sh [STAGE...]      (no stage: all of them, in this order)
+#   scripts/windows.sh [STAGE...]      (no stage: packages qt editor test dist
+#                                       dist-check, in this order)
 #     packages   install the cross compiler, Wine, NSIS and the rest
 #     qt         build Qt for Windows once, from Debian's own Qt source, into a
 #                cache outside the checkout that later runs and clones reuse
 #     scheme     cross-build the scheme library's tests and run them under Wine
 #     qt-check   cross-build a small Widgets program against the cached Qt and
 #                show its window under Wine in Xvfb (a screenshot is kept)
+#     editor     build the picture baker and the tool for this machine, then
+#                cross-build the editor, the tool and every test against the
+#                cached Qt, and install the programs into build/windows/editor/install
+#     test       run every test of the cross build under Wine, in Xvfb: the
+#                scheme suite, the file layer's tables, the Qt Test suites, the
+#                Win32 checks, the editor's file round trip through its dialog,
+#                and the tool against this machine's build of it
 #     dist       pack the installed programs of the cross build with their DLLs
 #                and plugins into build/windows/dist: the zip and the installer
 #     dist-check under Wine, with nothing of this machine in reach: start both
@@ -337,6 +345,52 @@ run_scheme() {
     fi
     cmake --build "$build" --parallel "$win_jobs" --target scheme_tests
     ctest --test-dir "$build" --output-on-failure --parallel "$win_jobs" --timeout 300
+}
+
+# The programs a cross build runs at build time (the picture baker), and the
+# tool its tests compare with, built for this machine.
+build_host_tools() {
+    local build="$win_build/host"
+    if [ ! -f "$build/build.ninja" ]; then
+        cmake -S "$VALLORN_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DVALLORN_BUILD_TESTS=OFF >/dev/null
+    fi
+    cmake --build "$build" --parallel "$win_jobs" --target vallorn-bake-pictures vallorn-scheme
+}
+
+# The editor, the tool and their tests, cross-built against the cached Qt.
+build_editor() {
+    local version prefix gtest
+    version="$(qt_source_version)"
+    prefix="$(qt_prefix "$version")"
+    [ -f "$prefix/.vallorn-complete" ] || {
+        echo "No finished Qt for Windows in $prefix; run the qt stage first" >&2
+        return 1
+    }
+    gtest="$(build_googletest)"
+    build_host_tools
+    local build="$win_build/editor"
+    cmake -S "$VALLORN_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DVALLORN_HOST_TOOLS="$win_build/host/VallornHostTools.cmake" \
+        -DVALLORN_BUILD_TESTS=ON -DGTest_DIR="$gtest/lib/cmake/GTest" \
+        -DCMAKE_INSTALL_PREFIX="$build/install" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$VALLORN_ROOT/scripts/wine-run.sh;$build" >/dev/null
+    cmake --build "$build" --parallel "$win_jobs"
+    rm -rf "$build/install"
+    cmake --install "$build" >/dev/null
+}
+
+# Every test of the cross build under Wine. The tests that need a window
+# system get this script's Xvfb; the end-to-end run starts its own.
+run_tests() {
+    local build="$win_build/editor"
+    [ -f "$build/build.ninja" ] || {
+        echo "No cross build in $build; run the editor stage first" >&2
+        return 1
+    }
+    start_xvfb "$build"
+    ctest --test-dir "$build" --output-on-failure --parallel "$win_jobs" --timeout 600
 }
 
 # Starts Xvfb on a free display for the rest of the script; sets DISPLAY.
@@ -787,13 +841,15 @@ main() {
     esac
 
     local stages=("$@") stage
-    [ "${#stages[@]}" -gt 0 ] || stages=(packages qt scheme qt-check)
+    [ "${#stages[@]}" -gt 0 ] || stages=(packages qt editor test dist dist-check)
     for stage in "${stages[@]}"; do
         case "$stage" in
             packages) vallorn_install_packages ;;
             qt) build_qt ;;
             scheme) run_scheme ;;
             qt-check) run_qt_check ;;
+            editor) build_editor ;;
+            test) run_tests ;;
             dist) make_dist "$win_install" ;;
             dist-check) check_dist ;;
             *)
