@@ -10,6 +10,8 @@
 #include <windows/look.h>
 #include <windows/savereport.h>
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QTest>
 
 #include <functional>
