@@ -75,6 +75,12 @@ e2e_begin() {
     mkdir -m 700 "$XDG_RUNTIME_DIR"
 
     e2e_start_xvfb
+    # A Wine prefix of the run's own, as HOME is: nothing remembered. (In a
+    # prefix an earlier run had used, Wine's own file dialog crashed on
+    # opening, inside comdlg32; see the README.)
+    if [[ -n $E2E_WINE_RUN ]]; then
+        E2E_WINE_BUILD=$E2E_TMP/wine-build
+    fi
 }
 
 e2e_cleanup() {
@@ -102,6 +108,9 @@ e2e_cleanup() {
     if [[ -n $E2E_WM_PID ]]; then
         kill -TERM "$E2E_WM_PID" 2>/dev/null
         wait "$E2E_WM_PID" 2>/dev/null
+    fi
+    if [[ -n $E2E_WINE_RUN && -d $E2E_WINE_BUILD/wine ]]; then
+        WINEPREFIX=$E2E_WINE_BUILD/wine wineserver -k 2>/dev/null
     fi
     if [[ -n $E2E_XVFB_PID ]]; then
         kill -TERM "$E2E_XVFB_PID" 2>/dev/null
@@ -332,19 +341,40 @@ e2e_is_viewable() {
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
+# Under Wine, where the client area starts inside a window whose frame Wine
+# draws itself: "ID DX DY" entries.
+E2E_CLIENT_AT=()
+
 # e2e_expect_size ID WIDTH HEIGHT WHAT: the client area, which is the whole X
-# window because no window manager adds a frame.
+# window because no window manager adds a frame. Wine, with no window manager,
+# draws a tool window's frame inside its X window: equal borders left, right
+# and below, and the title bar above; clicks then land past that frame.
 e2e_expect_size() {
-    local size
-    size=$(xwininfo -id "$1" | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w"x"h}')
-    [[ $size == "$2x$3" ]] || e2e_fail "$4 has client size $size, expected $2x$3"
+    local width height
+    read -r width height < <(xwininfo -id "$1" | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w, h}')
+    [[ $width == "$2" && $height == "$3" ]] && return 0
+    if [[ -n $E2E_WINE_RUN ]]; then
+        local border=$(((width - $2) / 2)) title
+        title=$((height - $3 - 2 * border))
+        if ((width - $2 == 2 * border && border > 0 && title > 0)); then
+            E2E_CLIENT_AT+=("$1 $border $((border + title))")
+            e2e_log "$4: client ${2}x$3 inside Wine's own frame (border $border, title bar $title)"
+            return 0
+        fi
+    fi
+    e2e_fail "$4 has client size ${width}x$height, expected $2x$3"
 }
 
-# e2e_click ID X Y: a left click at X,Y inside window ID. No --sync: this xdotool
-# then waits some 16 s when the pointer is already there. The server keeps the
-# move before the click anyway.
+# e2e_click ID X Y: a left click at X,Y inside window ID's client area. No
+# --sync: this xdotool then waits some 16 s when the pointer is already there.
+# The server keeps the move before the click anyway.
 e2e_click() {
-    xdotool mousemove --window "$1" "$2" "$3" click 1
+    local x=$2 y=$3 entry id dx dy
+    for entry in "${E2E_CLIENT_AT[@]}"; do
+        read -r id dx dy <<<"$entry"
+        [[ $id == "$1" ]] && x=$((x + dx)) y=$((y + dy))
+    done
+    xdotool mousemove --window "$1" "$x" "$y" click 1
 }
 
 # e2e_click_label ID LEFT TOP WIDTH HEIGHT: clicks the middle of a label.
