@@ -2,10 +2,9 @@
 // the editor reads and writes them.
 #include <cli/assignment.h>
 #include <cli/schemeview.h>
+#include <cli/terminal.h>
 
 #include <files/schemefile.h>
-
-#include <QFile>
 
 #include <cstdio>
 #include <string>
@@ -31,23 +30,21 @@ const char kUsage[] =
     "Exit status: 0 success (diff: no difference), 1 a difference or a file that\n"
     "fails, 2 a usage error.\n";
 
-void print(const std::string &text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void print(const std::string &text) { cli::write(stdout, text); }
 
-void complain(const std::string &text) { std::fprintf(stderr, "vallorn-scheme: %s\n", text.c_str()); }
+void complain(const std::string &text) { cli::write(stderr, "vallorn-scheme: " + text + "\n"); }
 
 int usage(const std::string &why)
 {
     complain(why);
-    std::fputs("Try 'vallorn-scheme --help'.\n", stderr);
+    cli::write(stderr, "Try 'vallorn-scheme --help'.\n");
     return Usage;
 }
-
-QString pathOf(const std::string &arg) { return QFile::decodeName(arg.c_str()); }
 
 // Loads as the editor would; on failure says why and gives nothing.
 bool loadView(const std::string &path, cli::SchemeView &view)
 {
-    const files::LoadResult loaded = files::load(pathOf(path));
+    const files::LoadResult loaded = files::load(cli::pathOf(path));
     if (!loaded.ok()) {
         complain(path + ": " + loaded.failure.reason.toStdString());
         return false;
@@ -98,7 +95,7 @@ int set(const std::vector<std::string> &args)
         }
     }
     if (wrong) {
-        std::fprintf(stderr, "vallorn-scheme: %s was not changed.\n", args[0].c_str());
+        complain(args[0] + " was not changed.");
         return Usage;
     }
 
@@ -116,7 +113,7 @@ int set(const std::vector<std::string> &args)
     // depend on the scheme it is applied to.
     for (std::size_t i = 1; i < args.size(); ++i)
         cli::assign(view.scheme, args[i]);
-    const files::SaveResult saved = files::save(pathOf(args[0]), view.scheme);
+    const files::SaveResult saved = files::save(cli::pathOf(args[0]), view.scheme);
     if (!saved.ok) {
         complain(args[0] + ": " + saved.failure.reason.toStdString());
         return Failure;
@@ -152,7 +149,7 @@ int check(const std::vector<std::string> &args)
         return usage("check takes at least one file");
     bool allLoad = true;
     for (const std::string &path : args) {
-        const files::LoadResult loaded = files::load(pathOf(path));
+        const files::LoadResult loaded = files::load(cli::pathOf(path));
         print(path + ": " + (loaded.ok() ? std::string("ok") : loaded.failure.reason.toStdString()) + "\n");
         allLoad = allLoad && loaded.ok();
     }
@@ -163,10 +160,11 @@ int check(const std::vector<std::string> &args)
 
 int main(int argc, char *argv[])
 {
-    if (argc < 2)
+    std::vector<std::string> args = cli::arguments(argc, argv);
+    if (args.empty())
         return usage("no command given");
-    const std::string command = argv[1];
-    const std::vector<std::string> args(argv + 2, argv + argc);
+    const std::string command = args.front();
+    args.erase(args.begin());
     if (command == "--help" || command == "-h") {
         print(kUsage);
         return Success;

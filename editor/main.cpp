@@ -4,14 +4,17 @@
 
 #include <QApplication>
 
+#ifndef Q_OS_WIN
 #include <fontconfig/fontconfig.h>
 
 #include <malloc.h>
 
 #include <thread>
+#endif
 
 int main(int argc, char *argv[])
 {
+#ifndef Q_OS_WIN
     // One malloc arena for every thread: a thread's own arena keeps the pages
     // of the font configuration's passing allocations resident, where the
     // main thread could reuse them (64 kB less at the first frame).
@@ -20,6 +23,7 @@ int main(int argc, char *argv[])
     // frame, and the window is built without it: it runs on another core
     // meanwhile and is done before the event loop draws the first text.
     std::thread fontConfiguration([] { FcInit(); });
+#endif
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
@@ -28,6 +32,8 @@ int main(int argc, char *argv[])
 
     frmMain window;
     window.show();
+#ifndef Q_OS_WIN
     fontConfiguration.join();
+#endif
     return QApplication::exec();
 }

@@ -4,13 +4,24 @@
 #include <windows/savereport.h>
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
 #include <QUrl>
 
 #include <cstdio>
-#include <unistd.h>
+#include <cstdlib>
+#include <memory>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+#endif
 
 Seams Seams::withDefaults() const
 {
@@ -47,7 +58,8 @@ std::optional<QString> QtFileDialog::choosePath(const FileDialogSetup &setup)
         dialog.setDirectory(QFileInfo(setup.initialPath).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    // The path as the system writes it: a Windows user reads back-slashes.
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }
 
 void ModalReports::show(const ReportContent &report)
@@ -61,36 +73,68 @@ void ModalReports::show(const ReportContent &report)
     }
 }
 
+namespace {
+
+// On Windows the store is the registry: HKEY_CURRENT_USER\Software\<application>\<section>,
+// the key a string value there. Elsewhere Qt's per-user file for the application.
+std::unique_ptr<QSettings> openStore(const QString &application)
+{
+#ifdef Q_OS_WIN
+    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\") + application,
+                                       QSettings::NativeFormat);
+#else
+    return std::make_unique<QSettings>(QSettings::UserScope, application);
+#endif
+}
+
+} // namespace
+
 QString QtSettingsStore::read(const QString &application, const QString &section,
                               const QString &key, const QString &defaultValue)
 {
-    QSettings settings(QSettings::UserScope, application);
-    settings.beginGroup(section);
-    return settings.value(key, defaultValue).toString();
+    const auto settings = openStore(application);
+    settings->beginGroup(section);
+    return settings->value(key, defaultValue).toString();
 }
 
 void QtSettingsStore::write(const QString &application, const QString &section,
                             const QString &key, const QString &value)
 {
-    QSettings settings(QSettings::UserScope, application);
-    settings.beginGroup(section);
-    settings.setValue(key, value);
+    const auto settings = openStore(application);
+    settings->beginGroup(section);
+    settings->setValue(key, value);
     // "Yes" on exit ends the process without unwinding; nothing may wait in memory.
-    settings.sync();
+    settings->sync();
 }
 
 void DesktopStarter::start(const QString &commandLine, int windowStyle)
 {
-    Q_UNUSED(windowStyle);
     const QLatin1String shell(kShellPrefix);
     if (!commandLine.startsWith(shell))
         return;
     // The outcome is not our concern: a link that cannot be opened is left alone.
+#ifdef Q_OS_WIN
+    // Windows has the shell the command names: the line runs as written, in
+    // the window style given (0 hidden, 2 minimised: the show-window codes).
+    std::wstring line = commandLine.toStdWString();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = WORD(windowStyle);
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+#else
+    Q_UNUSED(windowStyle);
     QDesktopServices::openUrl(QUrl(commandLine.mid(shell.size()), QUrl::StrictMode));
+#endif
 }
 
 void endProgramNow()
 {
     std::fflush(nullptr);
-    ::_exit(0);
+    std::_Exit(0);
 }

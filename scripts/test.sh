@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless; then
-# runs the tests again under ASan and UBSan, and the fuzz targets (scripts/fuzz.sh).
+# runs the tests again under ASan and UBSan, the fuzz targets (scripts/fuzz.sh),
+# and the Windows build with its tests under Wine (scripts/windows.sh).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -37,6 +38,13 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 
 if ! "$VALLORN_ROOT/scripts/fuzz.sh"; then
     failed+=("fuzzing")
+fi
+
+# The Windows build: cross-compiled, every test run under Wine, then the zip
+# and the installer made and tried (scripts/windows.sh). Its Qt is built once
+# into a cache outside the checkout, which takes half an hour the first time.
+if ! "$VALLORN_ROOT/scripts/windows.sh"; then
+    failed+=("Windows build and tests")
 fi
 
 if [ "${#failed[@]}" -gt 0 ]; then

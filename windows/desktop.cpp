@@ -214,6 +214,23 @@ void keepFrame(QWidget *window, Frame frame)
 #if QT_CONFIG(xcb)
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         new FrameKeeper(window, frame);
+#elif defined(Q_OS_WIN)
+    // Windows draws the frame the flags describe: a tool window's small title
+    // bar keeps the window out of the taskbar, the fixed-size frame has no
+    // sizing border, and a close button comes with the system menu (which a
+    // tool window shows as nothing else). A parentless window has no owner.
+    switch (frame) {
+    case Frame::Main:
+        break;
+    case Frame::Caption:
+        window->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+        break;
+    case Frame::Picture:
+        window->setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                               | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                               | Qt::WindowCloseButtonHint);
+        break;
+    }
 #else
     Q_UNUSED(window);
     Q_UNUSED(frame);

@@ -12,8 +12,14 @@ namespace look {
 
 void installFontSubstitutions()
 {
+#ifdef Q_OS_WIN
+    // Windows has both; where its bitmap "MS Sans Serif" is not offered, the
+    // TrueType face drawn to the same metrics stands in.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"));
+#else
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+#endif
 }
 
 static QFont font(const QString &family, int pixelSize, bool bold)

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "posix.h"
-
 #include <scheme/codec.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace files::detail {
+
+using Bytes = std::vector<std::uint8_t>;
 
 // The encoded head laid over an old file's head: the codec's positions take
 // the new bytes, the others keep the old file's (0 where it is shorter).

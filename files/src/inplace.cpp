@@ -1,7 +1,7 @@
 #include "inplace.h"
 
 #include "head.h"
-#include "reasons.h"
+#include "posix_reasons.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,12 +70,8 @@ SaveResult writeInPlace(const QByteArray &native, const Bytes &head)
     }
     if (!error && ::fsync(fd.get()) != 0)
         error = lastError();
-    if (!error) {
-        SaveResult r;
-        r.ok = true;
-        r.method = SaveMethod::InPlace;
-        return r;
-    }
+    if (!error)
+        return saveSucceeded(SaveMethod::InPlace);
     // A write cut short (a size limit, a full disk) or a failed sync: put the
     // old head and length back, so the file is the old scheme again. Only the
     // bytes the write reached are put back: the rest never changed, and a size

@@ -1,67 +1,13 @@
 #include <files/schemefile.h>
 
-#include "posix.h"
+#include "platform.h"
 #include "reasons.h"
 
 #include <scheme/catalogue.h>
 
-#include <QFile>
-#include <QStringList>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace files {
 
 using namespace detail;
-
-namespace {
-
-// Reads up to maxBytes (all of the file when maxBytes is 0) from a regular file,
-// and gives the file's status as it was opened.
-std::optional<Failure> readRegular(const QString &path, std::size_t maxBytes, Bytes &bytes,
-                                   struct stat *opened = nullptr)
-{
-    const QByteArray native = QFile::encodeName(path);
-    // A socket cannot be opened at all; say what it is rather than why open failed.
-    struct stat before {};
-    if (::stat(native.constData(), &before) == 0 && !S_ISREG(before.st_mode))
-        return failure(FailureKind::NotRegular, notRegularReason(before.st_mode));
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat then refuses it.
-    Fd fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0)
-        return systemFailure(lastError(), FailureKind::Unreadable);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        return systemFailure(lastError(), FailureKind::Unreadable);
-    if (!S_ISREG(st.st_mode))
-        return failure(FailureKind::NotRegular, notRegularReason(st.st_mode));
-    if (opened)
-        *opened = st;
-
-    std::size_t want = static_cast<std::size_t>(st.st_size);
-    if (maxBytes != 0 && want > maxBytes)
-        want = maxBytes;
-    bytes.assign(want, 0);
-    std::size_t got = 0;
-    while (got < want) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + got, want - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return readFailure(lastError());
-        if (n == 0)
-            break; // shrank while we read; take what is there
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return std::nullopt;
-}
-
-} // namespace
 
 LoadResult load(const QString &path)
 {
@@ -71,7 +17,7 @@ LoadResult load(const QString &path)
         return result;
     }
     Bytes bytes;
-    if (std::optional<Failure> f = readRegular(path, scheme::SchemeFileCodec::kReadLength, bytes)) {
+    if (std::optional<Failure> f = readHead(path, scheme::SchemeFileCodec::kReadLength, bytes)) {
         result.failure = std::move(*f);
         return result;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "head.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -13,8 +15,6 @@
 // Each step gives back why it failed as a value, taken from errno at once, so
 // that no later call can overwrite it; an empty error_code means it worked.
 namespace files::detail {
-
-using Bytes = std::vector<std::uint8_t>;
 
 class Fd {
 public:

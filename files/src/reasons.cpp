@@ -3,10 +3,7 @@
 #include <scheme/catalogue.h>
 
 #include <QCoreApplication>
-
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
+#include <QDir>
 
 namespace files::detail {
 namespace {
@@ -20,41 +17,44 @@ QString sentence(QString reason)
     return reason;
 }
 
-// The kind a failed open or stat falls under, for callers that act on it.
-FailureKind kindOfOpenError(std::error_code error, FailureKind otherwise)
+FailureKind kindOf(Cause cause, FailureKind otherwise)
 {
-    switch (error.value()) {
-    case ENOENT: return FailureKind::Missing;
-    case EISDIR:
-    case ENXIO: return FailureKind::NotRegular;
-    case ELOOP:
-    case ENOTDIR:
-    case ENAMETOOLONG: return FailureKind::BadPath;
+    switch (cause) {
+    case Cause::Missing: return FailureKind::Missing;
+    case Cause::Folder:
+    case Cause::NotRegular: return FailureKind::NotRegular;
+    case Cause::Loop:
+    case Cause::NotAFolder:
+    case Cause::NameTooLong:
+    case Cause::BadName: return FailureKind::BadPath;
     default: return otherwise;
     }
 }
 
-QString systemReason(std::error_code error)
+QString systemReason(const SystemError &error)
 {
-    switch (error.value()) {
-    case ENOENT: return tr("The file does not exist.");
-    case EACCES:
-    case EPERM: return tr("You do not have permission to open it.");
-    case EISDIR: return tr("This is a folder, not a scheme file.");
-    case ELOOP: return tr("The path is a loop of symbolic links.");
-    case ENOSPC: return tr("The disk is full.");
-    case EFBIG: return tr("The file has grown past the size this system allows.");
-    case EROFS: return tr("The disk is read-only.");
-    case ENXIO: return tr("This is not a regular file (it is a device, pipe or socket).");
-    case ENOTDIR: return tr("A part of the path is not a folder.");
-    case ENAMETOOLONG: return tr("The file name is too long.");
-    default: return QString::fromLocal8Bit(std::strerror(error.value())) + QLatin1Char('.');
+    switch (error.cause) {
+    case Cause::Missing: return tr("The file does not exist.");
+    case Cause::Denied: return tr("You do not have permission to open it.");
+    case Cause::Folder: return notRegularReason(true);
+    case Cause::NotRegular: return notRegularReason(false);
+    case Cause::Loop: return tr("The path is a loop of symbolic links.");
+    case Cause::DiskFull: return tr("The disk is full.");
+    case Cause::TooLarge: return tr("The file has grown past the size this system allows.");
+    case Cause::ReadOnlyDisk: return tr("The disk is read-only.");
+    case Cause::NotAFolder: return tr("A part of the path is not a folder.");
+    case Cause::NameTooLong: return tr("The file name is too long.");
+    case Cause::BadName: return tr("The file name is not valid here.");
+    case Cause::InUse: return tr("Another program has the file open and does not share it.");
+    case Cause::ReadOnlyFile: return tr("The file is marked read-only.");
+    case Cause::Other: break;
     }
+    return sentence(error.words);
 }
 
-QString writeReason(std::error_code error)
+QString writeReason(const SystemError &error)
 {
-    if (error.value() == EACCES || error.value() == EPERM)
+    if (error.cause == Cause::Denied)
         return tr("You do not have permission to write to it.");
     return systemReason(error);
 }
@@ -75,22 +75,39 @@ Failure failure(FailureKind kind, QString reason, int error)
     return f;
 }
 
-QString notRegularReason(mode_t mode)
+QString notRegularReason(bool folder)
 {
-    if (S_ISDIR(mode))
+    if (folder)
         return tr("This is a folder, not a scheme file.");
     return tr("This is not a regular file (it is a device, pipe or socket).");
 }
 
-Failure systemFailure(std::error_code error, FailureKind otherwise)
+Failure folderMissing(const QString &folder)
 {
-    return failure(kindOfOpenError(error, otherwise), systemReason(error), error.value());
+    return failure(FailureKind::FolderMissing,
+                   tr("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)));
 }
 
-Failure readFailure(std::error_code error)
+Failure systemFailure(const SystemError &error, FailureKind otherwise)
 {
-    return failure(kindOfOpenError(error, FailureKind::Unreadable),
-                   tr("It could not be read: %1").arg(systemReason(error)), error.value());
+    return failure(kindOf(error.cause, otherwise), systemReason(error), error.code);
+}
+
+Failure readFailure(const SystemError &error)
+{
+    return failure(kindOf(error.cause, FailureKind::Unreadable),
+                   tr("It could not be read: %1").arg(systemReason(error)), error.code);
+}
+
+Failure writeFailure(const SystemError &error)
+{
+    return failure(FailureKind::Unwritable, tr("It could not be written: %1").arg(writeReason(error)),
+                   error.code);
+}
+
+Failure openForWriteFailure(const SystemError &error)
+{
+    return failure(kindOf(error.cause, FailureKind::Unwritable), writeReason(error), error.code);
 }
 
 Failure unencodable(const scheme::WriteOutcome &written, const scheme::SchemeOptions &options)
@@ -116,15 +133,12 @@ SaveResult saveFailed(Failure f, bool fileUnchanged)
     return r;
 }
 
-Failure writeFailure(std::error_code error)
+SaveResult saveSucceeded(SaveMethod method)
 {
-    return failure(FailureKind::Unwritable, tr("It could not be written: %1").arg(writeReason(error)),
-                   error.value());
-}
-
-Failure openForWriteFailure(std::error_code error)
-{
-    return failure(kindOfOpenError(error, FailureKind::Unwritable), writeReason(error), error.value());
+    SaveResult r;
+    r.ok = true;
+    r.method = method;
+    return r;
 }
 
 } // namespace files::detail

@@ -1,47 +1,11 @@
 #include <files/schemefile.h>
 
-#include "head.h"
-#include "identity.h"
-#include "inplace.h"
+#include "platform.h"
 #include "reasons.h"
-#include "rename.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <system_error>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace files {
 
 using namespace detail;
-
-namespace {
-
-// The file a save really writes: a symlink's final target, so that the link stays.
-QString saveTarget(const QString &path)
-{
-    QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    // A dangling link: create the file it points at.
-    return info.symLinkTarget();
-}
-
-SaveResult saved(SaveMethod method)
-{
-    SaveResult r;
-    r.ok = true;
-    r.method = method;
-    return r;
-}
-
-} // namespace
 
 SaveResult save(const QString &path, const scheme::Scheme &scheme)
 {
@@ -59,40 +23,7 @@ SaveResult save(const QString &path, const scheme::SchemeOptions &options,
     const scheme::WriteOutcome encoded = scheme::SchemeFileCodec::write(options, weapons, head);
     if (!encoded.ok)
         return saveFailed(unencodable(encoded, options));
-
-    const QString target = saveTarget(path);
-    const QByteArray native = QFile::encodeName(target);
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0) {
-        const std::error_code error = lastError();
-        if (error != std::errc::no_such_file_or_directory)
-            return saveFailed(openForWriteFailure(error));
-        const QFileInfo info(target);
-        if (!info.absoluteDir().exists())
-            return saveFailed(failure(FailureKind::FolderMissing,
-                                      tr("The folder %1 does not exist.")
-                                          .arg(QDir::toNativeSeparators(info.absolutePath()))));
-        // A new file appears whole or not at all.
-        const RenameOutcome made = replaceByRename(target, -1, st, head);
-        if (made.error)
-            return saveFailed(made.created ? writeFailure(made.error) : openForWriteFailure(made.error));
-        return saved(SaveMethod::Replaced);
-    }
-    if (!S_ISREG(st.st_mode))
-        return saveFailed(failure(FailureKind::NotRegular, notRegularReason(st.st_mode)));
-
-    // Replace by rename where the new inode can be all that the old one was;
-    // otherwise (or if any step of that fails) write into the file itself.
-    Fd old(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (old.get() >= 0 && ::fstat(old.get(), &st) == 0 && S_ISREG(st.st_mode)
-        && replaceable(old.get(), st)) {
-        Bytes oldHead;
-        if (!preadHead(old.get(), head.size(), oldHead)
-            && !replaceByRename(target, old.get(), st, overOldHead(head, oldHead)).error)
-            return saved(SaveMethod::Replaced);
-    }
-    old.reset();
-    return writeInPlace(native, head);
+    return saveHead(path, head);
 }
 
 } // namespace files

@@ -101,11 +101,12 @@ const char *formatName(QImage::Format format)
 // aligned 64 kB runs around each one read ("fault-around"): unaligned, showing
 // the background also made part of the unused 2x background resident, and the
 // program's small read-only tables pulled in the 2x icons beside them.
+// Windows object files cannot align past 8 kB; there a page (4 kB) it is.
 void write(QTextStream &out, const QString &symbol, const QImage &image)
 {
     const int bytesPerLine = (image.width() * image.depth() / 8 + 3) / 4 * 4;
     static const char hex[] = "0123456789abcdef";
-    out << "\nnamespace {\nalignas(65536) const unsigned char " << symbol << "Data[] =\n";
+    out << "\nnamespace {\nVALLORN_BAKED_ALIGN const unsigned char " << symbol << "Data[] =\n";
     QByteArray line;
     for (int y = 0; y < image.height(); ++y) {
         const uchar *pixels = image.constScanLine(y);
@@ -141,7 +142,9 @@ int main(int argc, char *argv[])
     }
     QTextStream out(&file);
     out << "// Made by vallorn-bake-pictures from the pictures in resources/. Do not edit.\n"
-           "#include <bakedpictures/bakedpictures.h>\n\nnamespace bakedpictures {\n";
+           "#include <bakedpictures/bakedpictures.h>\n\n"
+           "#ifdef _WIN32\n#define VALLORN_BAKED_ALIGN alignas(4096)\n#else\n"
+           "#define VALLORN_BAKED_ALIGN alignas(65536)\n#endif\n\nnamespace bakedpictures {\n";
     for (const QString &arg : args.mid(1)) {
         const std::optional<Request> request = parse(arg);
         if (!request) {

@@ -14,7 +14,9 @@
 
 #include <csignal>
 #include <functional>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -66,8 +68,12 @@ Run runCli(const QStringList &args, const QString &folder, std::function<void()>
 {
     QProcess process;
     process.setWorkingDirectory(folder);
+#ifdef Q_OS_UNIX
     if (inChild)
         process.setChildProcessModifier(inChild);
+#else
+    Q_ASSERT(!inChild);
+#endif
     process.start(QStringLiteral(VALLORN_CLI), args);
     if (!process.waitForFinished(30000))
         return {};
@@ -325,6 +331,10 @@ void tst_Cli::set_thenEditorLoadGivesTheSameValues()
 // which way of saving it tried last.
 void tst_Cli::set_failedWrite_leavesTheFileAsItWas()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows has no file-size limit to make a write fail part way; the file layer's "
+          "Windows tables fail saves with a read-only file and a file held open instead.");
+#else
     const Run run = runCli({"set", "turn45.wsc", "TurnTime=60"}, m_dir->path(), [] {
         ::signal(SIGXFSZ, SIG_IGN);
         const struct rlimit limit {100, 100};
@@ -335,6 +345,7 @@ void tst_Cli::set_failedWrite_leavesTheFileAsItWas()
              qPrintable(run.err));
     QCOMPARE(readAll(path("turn45.wsc")), fixtures()["turn45.wsc"]);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), fixtures().size());
+#endif
 }
 
 QTEST_MAIN(tst_Cli)

@@ -106,4 +106,12 @@ expect_same_bytes "$saved/old.wsc" "$E2E_TMP/replaced.expected"
 e2e_expect_location "$saved/old.wsc"
 e2e_expect_editor_running "after the saves"
 
+e2e_log "the remembered folder is gone: the dialog still opens, and cancels"
+rm -rf "$saved"
+open_file_dialog "$SAVE_TITLE" 16 248
+e2e_until "$E2E_WAIT" "keyboard focus on \"$SAVE_TITLE\"" e2e_has_focus "$E2E_FOUND"
+xdotool key Escape
+e2e_wait_window_gone "$SAVE_TITLE"
+e2e_expect_editor_running "after a dialog for a folder that is gone"
+
 e2e_log "passed"

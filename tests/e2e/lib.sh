@@ -11,6 +11,15 @@ E2E_WAIT=20 # seconds any single wait may take
 # CTest ends a test that overruns its TIMEOUT (120 s) with SIGKILL, which no trap
 # sees: Xvfb and the temporary folder would be left behind. So give up first.
 E2E_BUDGET=90
+# Wine: E2E_WINE_RUN names scripts/wine-run.sh and E2E_WINE_BUILD the build
+# folder whose Wine prefix the editor runs in. Paths typed and remembered are
+# then Windows ones, and the remembered one lives in the registry.
+E2E_WINE_RUN=${E2E_WINE_RUN:-}
+E2E_WINE_BUILD=${E2E_WINE_BUILD:-}
+if [[ -n $E2E_WINE_RUN ]]; then
+    E2E_WAIT=60
+    E2E_BUDGET=240
+fi
 E2E_GIVE_UP_MS=
 E2E_TMP=
 E2E_XVFB_PID=
@@ -66,6 +75,12 @@ e2e_begin() {
     mkdir -m 700 "$XDG_RUNTIME_DIR"
 
     e2e_start_xvfb
+    # A Wine prefix of the run's own, as HOME is: nothing remembered. (In a
+    # prefix an earlier run had used, Wine's own file dialog crashed on
+    # opening, inside comdlg32; see the README.)
+    if [[ -n $E2E_WINE_RUN ]]; then
+        E2E_WINE_BUILD=$E2E_TMP/wine-build
+    fi
 }
 
 e2e_cleanup() {
@@ -93,6 +108,9 @@ e2e_cleanup() {
     if [[ -n $E2E_WM_PID ]]; then
         kill -TERM "$E2E_WM_PID" 2>/dev/null
         wait "$E2E_WM_PID" 2>/dev/null
+    fi
+    if [[ -n $E2E_WINE_RUN && -d $E2E_WINE_BUILD/wine ]]; then
+        WINEPREFIX=$E2E_WINE_BUILD/wine wineserver -k 2>/dev/null
     fi
     if [[ -n $E2E_XVFB_PID ]]; then
         kill -TERM "$E2E_XVFB_PID" 2>/dev/null
@@ -241,7 +259,11 @@ e2e_start_window_manager() {
 }
 
 e2e_start_editor() {
-    (cd "$E2E_TMP/work" && exec "$E2E_EDITOR") >"$E2E_TMP/editor.log" 2>&1 &
+    if [[ -n $E2E_WINE_RUN ]]; then
+        (cd "$E2E_TMP/work" && exec "$E2E_WINE_RUN" "$E2E_WINE_BUILD" "$E2E_EDITOR") >"$E2E_TMP/editor.log" 2>&1 &
+    else
+        (cd "$E2E_TMP/work" && exec "$E2E_EDITOR") >"$E2E_TMP/editor.log" 2>&1 &
+    fi
     E2E_EDITOR_PID=$!
     e2e_log "editor $E2E_EDITOR_PID"
 }
@@ -319,19 +341,40 @@ e2e_is_viewable() {
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
+# Under Wine, where the client area starts inside a window whose frame Wine
+# draws itself: "ID DX DY" entries.
+E2E_CLIENT_AT=()
+
 # e2e_expect_size ID WIDTH HEIGHT WHAT: the client area, which is the whole X
-# window because no window manager adds a frame.
+# window because no window manager adds a frame. Wine, with no window manager,
+# draws a tool window's frame inside its X window: equal borders left, right
+# and below, and the title bar above; clicks then land past that frame.
 e2e_expect_size() {
-    local size
-    size=$(xwininfo -id "$1" | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w"x"h}')
-    [[ $size == "$2x$3" ]] || e2e_fail "$4 has client size $size, expected $2x$3"
+    local width height
+    read -r width height < <(xwininfo -id "$1" | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w, h}')
+    [[ $width == "$2" && $height == "$3" ]] && return 0
+    if [[ -n $E2E_WINE_RUN ]]; then
+        local border=$(((width - $2) / 2)) title
+        title=$((height - $3 - 2 * border))
+        if ((width - $2 == 2 * border && border > 0 && title > 0)); then
+            E2E_CLIENT_AT+=("$1 $border $((border + title))")
+            e2e_log "$4: client ${2}x$3 inside Wine's own frame (border $border, title bar $title)"
+            return 0
+        fi
+    fi
+    e2e_fail "$4 has client size ${width}x$height, expected $2x$3"
 }
 
-# e2e_click ID X Y: a left click at X,Y inside window ID. No --sync: this xdotool
-# then waits some 16 s when the pointer is already there. The server keeps the
-# move before the click anyway.
+# e2e_click ID X Y: a left click at X,Y inside window ID's client area. No
+# --sync: this xdotool then waits some 16 s when the pointer is already there.
+# The server keeps the move before the click anyway.
 e2e_click() {
-    xdotool mousemove --window "$1" "$2" "$3" click 1
+    local x=$2 y=$3 entry id dx dy
+    for entry in "${E2E_CLIENT_AT[@]}"; do
+        read -r id dx dy <<<"$entry"
+        [[ $id == "$1" ]] && x=$((x + dx)) y=$((y + dy))
+    done
+    xdotool mousemove --window "$1" "$x" "$y" click 1
 }
 
 # e2e_click_label ID LEFT TOP WIDTH HEIGHT: clicks the middle of a label.
@@ -353,7 +396,7 @@ e2e_answer_file_dialog() {
     e2e_wait_window "$title"
     dialog=$E2E_FOUND
     e2e_until "$E2E_WAIT" "keyboard focus on \"$title\"" e2e_has_focus "$dialog"
-    xdotool type --delay 20 "$text"
+    xdotool type --delay 20 "$(e2e_native_path "$text")"
     e2e_shot "$shot"
     # GTK's chooser drops a Return that comes right after typing while it still
     # settles (seen: dropped at 30 ms, taken at 1 s), as a person who presses
@@ -371,19 +414,33 @@ e2e_answer_file_dialog() {
     e2e_wait_window_gone "$title"
 }
 
+# A path as the editor's system writes it: under Wine, / is drive Z:.
+e2e_native_path() {
+    if [[ -n $E2E_WINE_RUN && $1 == /* ]]; then
+        echo "Z:${1//\//\\}"
+    else
+        echo "$1"
+    fi
+}
+
 # Prints the remembered scheme path from the editor's settings.
 e2e_remembered_location() {
+    if [[ -n $E2E_WINE_RUN ]]; then
+        "$E2E_WINE_RUN" "$E2E_WINE_BUILD" reg query 'HKCU\Software\VallornEditor\VallornSchemes' /v Location 2>/dev/null |
+            tr -d '\r' | sed -n 's/^ *Location *REG_SZ *//p'
+        return 0
+    fi
     awk '/^\[/ { group = $0 } group == "[VallornSchemes]" && /^Location=/ { print substr($0, 10) }' \
         "$XDG_CONFIG_HOME/VallornEditor.conf" 2>/dev/null
 }
 
 e2e_location_is() {
-    [[ $(e2e_remembered_location) == "$1" ]]
+    [[ $(e2e_remembered_location) == "$(e2e_native_path "$1")" ]]
 }
 
 # The editor writes the path just after the dialog closes, so this waits for it.
 e2e_expect_location() {
-    e2e_until "$E2E_WAIT" "Location=$1 in VallornEditor.conf" e2e_location_is "$1"
+    e2e_until "$E2E_WAIT" "Location=$(e2e_native_path "$1") in the settings" e2e_location_is "$1"
 }
 
 # SCHEME holds a scheme as hex bytes; index N is file position N (index 0 is unused).

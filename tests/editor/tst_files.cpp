@@ -10,11 +10,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
+
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
+#endif
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -170,18 +173,22 @@ void tst_Files::badLoad_changesNothingAndReports_data()
     shortFile.resize(220);
     writeFile(dir.filePath("short220.wsc"), shortFile);
     dir.mkdir("folder.wsc");
-    ::mkfifo(QFile::encodeName(dir.filePath("pipe.wsc")).constData(), 0600);
-    QFile::link(dir.filePath("nowhere.wsc"), dir.filePath("dangling.wsc"));
 
     QTest::newRow("TurnTime 120") << dir.filePath("turn120.wsc") << "\"Turn Time (secs)\" is 120";
     QTest::newRow("StartingEnergy 0") << dir.filePath("energy0.wsc") << "\"Worm Starting Energy\" is 0";
     QTest::newRow("missing file") << dir.filePath("missing.wsc") << "does not exist";
     QTest::newRow("directory") << dir.filePath("folder.wsc") << "folder";
-    QTest::newRow("FIFO") << dir.filePath("pipe.wsc") << "not a regular file";
-    QTest::newRow("/dev/zero") << "/dev/zero" << "not a regular file";
     QTest::newRow("0 bytes") << dir.filePath("empty.wsc") << "holds 0 bytes";
     QTest::newRow("220 bytes") << dir.filePath("short220.wsc") << "holds 220 bytes";
+#ifdef Q_OS_UNIX
+    ::mkfifo(QFile::encodeName(dir.filePath("pipe.wsc")).constData(), 0600);
+    QFile::link(dir.filePath("nowhere.wsc"), dir.filePath("dangling.wsc"));
+    QTest::newRow("FIFO") << dir.filePath("pipe.wsc") << "not a regular file";
+    QTest::newRow("/dev/zero") << "/dev/zero" << "not a regular file";
     QTest::newRow("dangling symlink") << dir.filePath("dangling.wsc") << "does not exist";
+#else
+    QTest::newRow("NUL device") << "NUL" << "not a regular file";
+#endif
 }
 
 void tst_Files::badLoad_changesNothingAndReports()
@@ -259,6 +266,9 @@ void tst_Files::saveOver221Bytes_gives229()
 
 void tst_Files::saveThroughSymlink_updatesTargetKeepsLink()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("QFile::link makes a shortcut on Windows, not a link the file layer follows; the Windows file tables keep a second hard link instead.");
+#else
     Harness h;
     QDir(m_dir.path()).mkdir("real");
     const QString target = m_dir.filePath("real/target.wsc"), link = m_dir.filePath("link.wsc");
@@ -270,10 +280,14 @@ void tst_Files::saveThroughSymlink_updatesTargetKeepsLink()
     QCOMPARE(QFileInfo(link).symLinkTarget(), target);
     QCOMPARE(readFile(target), golden::startupFile());
     QCOMPARE(leftovers(m_dir.filePath("real"), {"target.wsc"}), QStringList());
+#endif
 }
 
 void tst_Files::save_keepsPermissions()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows files have no mode bits; the Windows file tables check that the attributes are kept.");
+#else
     Harness h;
     const QString path = m_dir.filePath("mode.wsc");
     QVERIFY(writeFile(path, Bytes(229, 0)));
@@ -284,6 +298,7 @@ void tst_Files::save_keepsPermissions()
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
     QCOMPARE(int(st.st_mode & 07777), 0640);
     QCOMPARE(readFile(path), golden::startupFile());
+#endif
 }
 
 void tst_Files::badSave_reportsAndLeavesOldFile_data()
@@ -293,7 +308,9 @@ void tst_Files::badSave_reportsAndLeavesOldFile_data()
     QDir(m_dir.path()).mkdir("target-is-a-folder.wsc");
     QTest::newRow("missing folder") << m_dir.filePath("no/such/folder/x.wsc") << "does not exist";
     QTest::newRow("directory as target") << m_dir.filePath("target-is-a-folder.wsc") << "folder";
+#ifdef Q_OS_UNIX
     QTest::newRow("device as target") << "/dev/zero" << "not a regular file";
+#endif
 }
 
 void tst_Files::badSave_reportsAndLeavesOldFile()
@@ -325,6 +342,9 @@ void tst_Files::failingWrite_leavesOldFileAndNoTemporary_data()
 // was and no temporary file behind, on either way of saving.
 void tst_Files::failingWrite_leavesOldFileAndNoTemporary()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows has no fork and no file-size limit; the Windows file tables kill a saving child process instead.");
+#else
     QFETCH(bool, secondLink);
     QFETCH(int, oldSize);
     const QString path = m_dir.filePath("limited.wsc");
@@ -356,6 +376,7 @@ void tst_Files::failingWrite_leavesOldFileAndNoTemporary()
     QCOMPARE(leftovers(m_dir.path(), {"limited.wsc", "limited-link"}).filter("limited"), QStringList());
     if (secondLink)
         QCOMPARE(readFile(link), old);
+#endif
 }
 
 void tst_Files::location_followsTheCommands()

@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include <testfonts.h>
+
 #include <editor/optioncontrols.h>
 #include <editor/places.h>
 #include <widgets/picturebox.h>
@@ -158,8 +160,15 @@ void tst_Window::menuAndCaptionLooks()
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(label->font().pixelSize(), pixelSize);
     QVERIFY(label->font().bold());
-    QCOMPARE(QFontInfo(label->font()).family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(bool(label->alignment() & Qt::AlignHCenter), centred);
+    if (const QString why = testfonts::whyNoFonts(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+#ifdef Q_OS_WIN
+    QVERIFY2(QStringList({"Arial", "MS Sans Serif", "Microsoft Sans Serif"}).contains(QFontInfo(label->font()).family()),
+             qPrintable(QFontInfo(label->font()).family()));
+#else
+    QCOMPARE(QFontInfo(label->font()).family(), QStringLiteral("Liberation Sans"));
+#endif
     // Captions are sized to their text: the whole text fits its box.
     if (!centred)
         QVERIFY(label->fontMetrics().horizontalAdvance(text) <= label->width() + 2);
@@ -349,6 +358,9 @@ QTEST_MAIN(tst_Window)
 // the README: a change of font, frame or text placement shows here.
 void tst_Window::startupWindow_drawsAsTheScreenshot()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The screenshot shows Liberation Sans as FreeType draws it on Linux; Windows draws its own fonts.");
+#endif
     Harness h;
     const QImage shown = h.window->grab(QRect(0, 0, 591, 454)).toImage().convertToFormat(QImage::Format_RGB32);
     const QImage screenshot = QImage(QStringLiteral(VALLORN_DOCS "/startup.png")).convertToFormat(QImage::Format_RGB32);

@@ -1,3 +1,4 @@
+#include "filebytes.h"
 #include "saverstate.h"
 #include "schemes.h"
 #include "spawn.h"
@@ -16,36 +17,15 @@
 #include <sys/mman.h>
 
 using reliability::Bytes;
+using reliability::firstDifference;
+using reliability::othersIn;
+using reliability::readAll;
+using reliability::writeAll;
 
 namespace {
 
 constexpr int kKills = 250;
 constexpr int kMaxDelayMicroseconds = 20000;
-
-Bytes readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray data = f.readAll();
-    return Bytes(data.begin(), data.end());
-}
-
-bool writeAll(const QString &path, const Bytes &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly)
-        && f.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size());
-}
-
-QString firstDifference(const Bytes &got, const Bytes &want)
-{
-    const size_t n = std::min(got.size(), want.size());
-    for (size_t i = 0; i < n; ++i)
-        if (got[i] != want[i])
-            return QStringLiteral("position %1").arg(i + 1);
-    return QStringLiteral("length %1 instead of %2").arg(got.size()).arg(want.size());
-}
 
 enum class OpenFile { None, Old, Temporary, OldForWriting };
 
@@ -79,13 +59,6 @@ OpenFile openFileIn(pid_t pid, const QString &folder, const QString &target)
         found = OpenFile::Old;
     }
     return found;
-}
-
-QStringList othersIn(const QString &folder, const QString &keep)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.removeAll(keep);
-    return names;
 }
 
 } // namespace
@@ -170,7 +143,7 @@ void tst_CrashSave::sigkillDuringSaves_leavesWholeOldOrWholeNew()
 
         killedInSave += state->inSave ? 1 : 0;
         saves += state->saves;
-        for (const QString &name : othersIn(folder, "churn.wsc")) {
+        for (const QString &name : othersIn(folder, {"churn.wsc"})) {
             if (leftovers.contains(name))
                 continue;
             leftovers.insert(name);
@@ -216,7 +189,7 @@ void tst_CrashSave::sigkillDuringSaves_leavesWholeOldOrWholeNew()
     const files::SaveResult r = files::save(file, next);
     QVERIFY2(r.ok, qPrintable(r.failure.reason));
     QCOMPARE(readAll(file), fileIsA ? bytesB : bytesA);
-    QStringList after = othersIn(folder, "churn.wsc");
+    QStringList after = othersIn(folder, {"churn.wsc"});
     after.sort();
     QCOMPARE(after, leftoverNames);
     if (secondLink) {

@@ -5,6 +5,8 @@
 #include <windows/picturewindow.h>
 #include <windows/savereport.h>
 
+#include <testfonts.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
@@ -208,10 +210,17 @@ void TstWindows::windowFrame_data()
                            << false << Qt::Tool;
     QTest::newRow("FailureReport") << "FailureReport" << "File Load" << QSize(380, 69)
                                 << look::kBrownRed << false << Qt::Tool;
+    // On Windows the frame comes from the type: a tool window without a parent
+    // has no owner there.
+#ifdef Q_OS_WIN
+    const Qt::WindowType pictureType = Qt::Tool;
+#else
+    const Qt::WindowType pictureType = Qt::Window;
+#endif
     QTest::newRow("SecretArea") << "SecretArea" << "Wayhey! You've found Mr Dandles Sick Secret Area!"
-                           << QSize(406, 495) << look::kBrownRed << true << Qt::Window;
+                           << QSize(406, 495) << look::kBrownRed << true << pictureType;
     QTest::newRow("WobblyGnat") << "WobblyGnat" << "Quen - Quite a wobbly gnat." << QSize(173, 420)
-                           << look::kWhite << true << Qt::Window;
+                           << look::kWhite << true << pictureType;
 }
 
 void TstWindows::windowFrame()
@@ -223,6 +232,9 @@ void TstWindows::windowFrame()
     QFETCH(bool, closeButton);
     QFETCH(Qt::WindowType, type);
 
+    // The failure report is as tall as its message needs.
+    if (const QString why = testfonts::whyNoFonts(); !why.isEmpty() && window == "FailureReport")
+        QSKIP(qPrintable(why));
     auto w = makeWindow(window);
     QCOMPARE(w->windowTitle(), caption);
     QCOMPARE(w->size(), clientSize);
@@ -508,6 +520,8 @@ void TstWindows::failureReportFitsMessage()
 {
     QFETCH(QString, message);
     QFETCH(bool, grows);
+    if (const QString why = testfonts::whyNoFonts(); !why.isEmpty())
+        QSKIP(qPrintable(why));
 
     FailureReport report(QStringLiteral("File Save"), message);
     QCOMPARE(report.accessibleDescription(), message);

@@ -27,7 +27,7 @@ enum class FailureKind {
 
 struct Failure {
     FailureKind kind = FailureKind::Unreadable;
-    int error = 0;                          // errno, where the system gave one
+    int error = 0;                          // errno (the Win32 error code on Windows), where the system gave one
     int position = 0;                       // 1-based: the bad byte, or the first one missing
     std::optional<scheme::OptionId> option; // the option at that position, if any
     QString reason;                         // whole sentences for the user
@@ -68,7 +68,11 @@ LoadResult load(const QString &path);
 // it was: replaced by rename only when the new inode can take its single
 // link, owner, group, mode, extended attributes, ACLs and flags, otherwise
 // written in place (the head only, one positioned write, synced). A symlink is
-// followed. On failure the old file is as it was, unless the reason says so.
+// followed. On Windows a file with one name is replaced (attributes and
+// creation time carried over, and the ACL where ReplaceFileW keeps it), a
+// second hard link or a file the folder will not let us replace is written in
+// place, and the read-only attribute is refused, not overridden. On failure
+// the old file is as it was, unless the reason says so.
 SaveResult save(const QString &path, const scheme::Scheme &scheme);
 SaveResult save(const QString &path, const scheme::SchemeOptions &options,
                 const scheme::WeaponTable &weapons);

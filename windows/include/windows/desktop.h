@@ -2,9 +2,9 @@
 
 class QWidget;
 
-// What the desktop's window manager is told about a window's frame. Only X11
-// lets a program ask for these; on any other platform they do nothing and the
-// window system decides.
+// What the desktop's window manager is told about a window's frame. X11 lets a
+// program ask for these with hints, Windows draws them from the window's
+// styles; on any other platform they do nothing and the window system decides.
 namespace desktop {
 
 enum class Frame {

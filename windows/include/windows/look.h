@@ -25,7 +25,7 @@ constexpr int kSmallTextPx = 11;
 constexpr int kMediumTextPx = 12;
 constexpr int kLargeTextPx = 13;
 
-// "Arial" and "MS Sans Serif" both resolve to Liberation Sans.
+// "Arial" and "MS Sans Serif" both resolve to Liberation Sans; Windows has its own.
 void installFontSubstitutions();
 
 QFont arial(int pixelSize, bool bold);
