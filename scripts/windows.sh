@@ -64,7 +64,7 @@ qt_source_version() {
 # machine already uses (the entries for its own release, one-line or deb822).
 ensure_deb_src() {
     local want="$1"
-    if apt-cache showsrc qt6-base 2>/dev/null | grep -qx "Version: $want"; then
+    if apt-cache showsrc qt6-base 2>/dev/null | grep -x "Version: $want" >/dev/null; then
         return 0
     fi
     local codename
@@ -117,7 +117,7 @@ ensure_deb_src() {
         printf '%s' "$sources" | as_root tee /etc/apt/sources.list.d/vallorn-deb-src.sources >/dev/null
     fi
     apt_get update -qq
-    if ! apt-cache showsrc qt6-base 2>/dev/null | grep -qx "Version: $want"; then
+    if ! apt-cache showsrc qt6-base 2>/dev/null | grep -x "Version: $want" >/dev/null; then
         echo "The archive has no source of qt6-base $want" >&2
         return 1
     fi
@@ -138,7 +138,7 @@ fetch_qt_source() {
     echo "Fetching the source of qt6-base $version" >&2
     (cd "$tmp" && apt-get -q source --only-source "qt6-base=$version") >&2
     local unpacked
-    unpacked="$(find "$tmp" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base*' | head -n 1)"
+    unpacked="$(find "$tmp" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base*' -print -quit)"
     [ -n "$unpacked" ] && [ -x "$unpacked/configure" ] || {
         echo "apt-get source left no Qt source tree in $tmp" >&2
         return 1
@@ -184,7 +184,9 @@ QT_CONFIGURE_OPTIONS=(
 # a cross build does not look unless told.
 qt_host_cmake_dir() {
     local info
-    info="$(dpkg -L qt6-base-dev | grep -m 1 '/Qt6HostInfo/Qt6HostInfoConfig.cmake$')"
+    # Read to the end: a reader that stops early can kill the writer with
+    # SIGPIPE, and pipefail then makes the key depend on timing.
+    info="$(dpkg -L qt6-base-dev | awk '/\/Qt6HostInfo\/Qt6HostInfoConfig\.cmake$/ && !found { print; found = 1 }')"
     dirname "$(dirname "$info")"
 }
 
@@ -197,7 +199,7 @@ qt_key() {
         printf '%s\n' "${QT_CONFIGURE_OPTIONS[@]}"
         qt_host_cmake_dir
         cat "$win_toolchain"
-        "$win_triple-g++-posix" --version | head -n 1
+        "$win_triple-g++-posix" --version | sed -n 1p
     } | sha256sum | cut -c1-12
 }
 
@@ -207,6 +209,9 @@ qt_prefix() {
     upstream="${upstream%%-*}"
     echo "$win_cache/qt-$upstream-$(qt_key "$version")"
 }
+
+# Under pipefail a reader that stops early (grep -q, head) can fail the
+# pipeline by killing its writer with SIGPIPE; every pipeline here reads to the end.
 
 # Prints a line a minute with ninja's last [done/total] while PID runs.
 show_progress() {
@@ -304,7 +309,7 @@ build_googletest() {
     key="$({
         echo "$version"
         cat "$win_toolchain"
-        "$win_triple-g++-posix" --version | head -n 1
+        "$win_triple-g++-posix" --version | sed -n 1p
     } | sha256sum | cut -c1-12)"
     prefix="$win_cache/googletest-${version%%-*}-$key"
     if [ -f "$prefix/.vallorn-complete" ]; then
@@ -472,7 +477,7 @@ CPP
     VALLORN_WINE_DLL_PATH="$prefix/bin" "$VALLORN_ROOT/scripts/wine-run.sh" "$dir" "$exe" 20000 >"$dir/out.txt" 2>"$dir/err.txt" &
     local pid=$! i shown=""
     for i in $(seq 120); do
-        if xwininfo -root -tree 2>/dev/null | grep -q '"Qt for Windows check"'; then
+        if xwininfo -root -tree 2>/dev/null | grep '"Qt for Windows check"' >/dev/null; then
             shown=1
             break
         fi
@@ -665,7 +670,7 @@ dist_wine() {
 caption_shown() {
     local id
     for id in $(xwininfo -root -tree 2>/dev/null | grep -F "\"$win_caption\": (" | awk '{ print $1 }'); do
-        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+        xwininfo -id "$id" 2>/dev/null | grep 'Map State: IsViewable' >/dev/null && return 0
     done
     return 1
 }
@@ -744,7 +749,7 @@ check_dist() {
     objdump="$(unzip -p "$zip" "$name/vallorn-scheme-editor.exe" >"$dir/editor.exe" && "$win_triple-objdump" -p "$dir/editor.exe")"
     grep -q '^Subsystem.*(Windows GUI)' <<<"$objdump" || dist_fail "vallorn-scheme-editor.exe is not a Windows GUI program"
     grep -q 'Entry: ID: 0x00000e,' <<<"$objdump" || dist_fail "vallorn-scheme-editor.exe has no icon resource"
-    strings -el "$dir/editor.exe" | grep -A1 -x ProductVersion | grep -qx "$version" ||
+    strings -el "$dir/editor.exe" | grep -A1 -x ProductVersion | grep -x "$version" >/dev/null ||
         dist_fail "vallorn-scheme-editor.exe has no version resource for $version"
 
     # The zip, unpacked into a folder whose name has a space and a non-ASCII letter.
@@ -782,9 +787,9 @@ check_dist() {
     # UTF-16 strings, is the only one that names the program in full.
     local editor="$location\\vallorn-scheme-editor.exe"
     [ -f "$shortcut" ] || dist_fail "no Start menu shortcut $shortcut"
-    strings -a "$shortcut" | grep -qxF "$editor" ||
+    strings -a "$shortcut" | grep -xF "$editor" >/dev/null ||
         dist_fail "the Start menu shortcut does not start $editor"
-    strings -el "$shortcut" | grep -qF "$editor" ||
+    strings -el "$shortcut" | grep -F "$editor" >/dev/null ||
         dist_fail "the Start menu shortcut does not take its icon from $editor"
     echo "dist-check: Start menu shortcut $(basename "$shortcut") starts the installed editor, with its icon"
 
