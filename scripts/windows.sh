@@ -395,6 +395,8 @@ run_tests() {
         return 1
     }
     start_xvfb "$build"
+    setarch "$(uname -m)" --addr-no-randomize true 2>/dev/null ||
+        echo "Note: this machine refuses to turn off address randomisation; a program may now and then fail to start under Wine" >&2
     ctest --test-dir "$build" --output-on-failure --parallel "$win_jobs" --timeout 600
 }
 
@@ -660,10 +662,24 @@ dist_fail() {
     return 1
 }
 
+# Debian's Wine has no preloader to keep Windows' fixed addresses free. With
+# address randomisation the heap now and then lies where Wine maps its shared
+# user data (0x7ffe0000), and the program ends before it starts, silently
+# (about 1 start in 300). Without randomisation the layout is the same each time.
+# Where the personality call is refused (some container profiles), Wine runs
+# as it would anyway.
+fixed_layout() {
+    if setarch "$(uname -m)" --addr-no-randomize true 2>/dev/null; then
+        setarch "$(uname -m)" --addr-no-randomize "$@"
+    else
+        "$@"
+    fi
+}
+
 # wine with the check's own prefix, started from C:, as a user would. The
 # locale is UTF-8 whatever the caller's, so that non-ASCII paths reach Windows whole.
 dist_wine() {
-    (cd "$WINEPREFIX/drive_c" && LC_ALL=C.UTF-8 wine "$@")
+    (cd "$WINEPREFIX/drive_c" && LC_ALL=C.UTF-8 fixed_layout wine "$@")
 }
 
 # A window with exactly the caption is on the screen: mapped, not only made.
@@ -738,7 +754,7 @@ check_dist() {
     # installer's shortcut.
     export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
     trap 'wineserver -k 2>/dev/null || true; kill "$win_xvfb_pid" 2>/dev/null || true' EXIT
-    wineboot --init >/dev/null 2>&1
+    fixed_layout wineboot --init >/dev/null 2>&1
     wineserver --wait
     rm -f "$WINEPREFIX/dosdevices/z:"
     [ ! -e "$WINEPREFIX/dosdevices/z:" ] || dist_fail "the Wine prefix still has a Z: drive"

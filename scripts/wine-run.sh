@@ -27,17 +27,24 @@ for dir in "${extra[@]}" "${dll_dirs[@]}"; do
 done
 export WINEPATH="$winepath"
 
+# Without address randomisation: Debian's Wine has no preloader, and a heap
+# placed over Wine's shared user data (0x7ffe0000) ends about one start in 300
+# before the program runs (see fixed_layout in windows.sh). Where the
+# personality call is refused, Wine runs as it would anyway.
+layout=(setarch "$(uname -m)" --addr-no-randomize)
+"${layout[@]}" true 2>/dev/null || layout=()
+
 # ctest starts several tests at once; one of them makes the prefix.
 mkdir -p "$build"
 if [ ! -f "$WINEPREFIX/.vallorn-ready" ]; then
     (
         flock 9
         if [ ! -f "$WINEPREFIX/.vallorn-ready" ]; then
-            wineboot --init >/dev/null 2>&1
+            "${layout[@]}" wineboot --init >/dev/null 2>&1
             wineserver --wait
             touch "$WINEPREFIX/.vallorn-ready"
         fi
     ) 9>"$build/wine.lock"
 fi
 
-exec wine "$@"
+exec "${layout[@]}" wine "$@"
