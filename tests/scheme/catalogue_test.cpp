@@ -51,6 +51,13 @@ struct ListCase {
     const char *last;
 };
 
+// ctest names each case by what GoogleTest prints of it; unprinted, that is the
+// struct's raw bytes, pointers included, and the names change with every build.
+void PrintTo(const ListCase &c, std::ostream *os)
+{
+    *os << OptionCatalogue::idName(c.id);
+}
+
 class OptionLists : public testing::TestWithParam<ListCase> {};
 
 TEST_P(OptionLists, haveTheirItemsInListOrder)

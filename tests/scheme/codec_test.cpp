@@ -87,6 +87,15 @@ struct WriteQuirk {
     size_t length;
 };
 
+// ctest names each case by what GoogleTest prints of it; unprinted, that is the
+// struct's raw bytes, pointers included, and the names change with every build.
+void PrintTo(const WriteQuirk &q, std::ostream *os)
+{
+    *os << q.length << " bytes";
+    for (const auto &[position, byte] : q.expected)
+        *os << ", " << byte << " at " << position;
+}
+
 class WriterQuirks : public testing::TestWithParam<WriteQuirk> {};
 
 TEST_P(WriterQuirks, giveTheLayoutsBytes)
@@ -141,6 +150,11 @@ struct ReadQuirk {
     const char *text; // list options
     bool on;          // switches
 };
+
+void PrintTo(const ReadQuirk &q, std::ostream *os)
+{
+    *os << int(q.byte) << " at " << q.position;
+}
 
 class ReaderQuirks : public testing::TestWithParam<ReadQuirk> {};
 
@@ -257,6 +271,11 @@ struct ShortFile {
     size_t optionsHanded;
     size_t weaponsHanded;
 };
+
+void PrintTo(const ShortFile &c, std::ostream *os)
+{
+    *os << c.length << " bytes";
+}
 
 class ShortFiles : public testing::TestWithParam<ShortFile> {};
 
