@@ -133,6 +133,16 @@ SaveResult saveFailed(Failure f, bool fileUnchanged)
     return r;
 }
 
+SaveResult savedElsewhere(const SystemError &error, const QString &keptAs)
+{
+    SaveResult r;
+    r.failure = failure(FailureKind::Unwritable,
+                        tr("It could not be put in place: %1 The old file is gone; the scheme was saved as %2.")
+                            .arg(writeReason(error), QDir::toNativeSeparators(keptAs)),
+                        error.code);
+    return r;
+}
+
 SaveResult saveSucceeded(SaveMethod method)
 {
     SaveResult r;

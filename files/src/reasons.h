@@ -47,5 +47,7 @@ Failure openForWriteFailure(const SystemError &error);
 Failure unencodable(const scheme::WriteOutcome &written, const scheme::SchemeOptions &options);
 SaveResult saveFailed(Failure f, bool fileUnchanged = true);
 SaveResult saveSucceeded(SaveMethod method);
+// The old file is gone and the new scheme could not take its name: where it is instead.
+SaveResult savedElsewhere(const SystemError &error, const QString &keptAs);
 
 } // namespace files::detail

@@ -27,6 +27,7 @@ struct OldFile {
 struct Placed {
     std::optional<SystemError> error; // why it gave up; none once the new file is in place
     bool created = false;             // the new file was made, so a failure came after the open
+    QString keptAs;                   // the old file is gone and the new one is left under this name
 };
 
 std::uint64_t sizeOf(const BY_HANDLE_FILE_INFORMATION &info)
@@ -83,6 +84,13 @@ public:
     }
     const std::wstring &name() const { return m_name; }
     void placed() { m_name.clear(); }
+    // Left on disk under its own name, for when it is the one copy of the scheme.
+    QString keep()
+    {
+        const QString name = QString::fromStdWString(m_name);
+        m_name.clear();
+        return name;
+    }
 
     // Moved over the target through its own handle, the one step after it is
     // unmarked: what a write-through move does in the same folder, without
@@ -148,7 +156,8 @@ std::optional<SystemError> copyBasicInfo(const BY_HANDLE_FILE_INFORMATION &old, 
 }
 
 // Puts the finished new file at the target's name in one step.
-std::optional<SystemError> moveIntoPlace(Temporary &temp, const std::wstring &target, bool replacing)
+std::optional<SystemError> moveIntoPlace(Temporary &temp, const std::wstring &target, bool replacing,
+                                         QString &keptAs)
 {
     // ReplaceFileW keeps the old file's ACL as well. Wine's moves the old file
     // away and then the new one in, so a save killed between the two would
@@ -161,11 +170,16 @@ std::optional<SystemError> moveIntoPlace(Temporary &temp, const std::wstring &ta
     if (::ReplaceFileW(target.c_str(), temp.name().c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                        nullptr))
         return std::nullopt;
-    // Only here is the old file gone while the new one keeps its own name.
+    // Only here is the old file gone while the new one keeps its own name. If
+    // it cannot take the target's name either (a scanner may still hold it),
+    // it is all that is left of the scheme: it stays, and the report names it.
     if (::GetLastError() != ERROR_UNABLE_TO_MOVE_REPLACEMENT)
         return lastWin32Error();
-    if (!::MoveFileExW(temp.name().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return lastWin32Error();
+    if (!::MoveFileExW(temp.name().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const SystemError error = lastWin32Error();
+        keptAs = temp.keep();
+        return error;
+    }
     return std::nullopt;
 }
 
@@ -177,8 +191,8 @@ Placed placeNewFile(const QString &path, const std::wstring &target, Handle *old
 {
     Temporary temp(path);
     if (temp.handle() == INVALID_HANDLE_VALUE)
-        return {temp.openError(), false};
-    auto gaveUp = [](std::optional<SystemError> error) { return Placed{std::move(error), true}; };
+        return {temp.openError(), false, {}};
+    auto gaveUp = [](std::optional<SystemError> error) { return Placed{std::move(error), true, {}}; };
     if (std::optional<SystemError> error = writeAt(temp.handle(), 0, head.data(), head.size()))
         return gaveUp(error);
     if (old) {
@@ -191,10 +205,11 @@ Placed placeNewFile(const QString &path, const std::wstring &target, Handle *old
         return gaveUp(lastWin32Error());
     if (old)
         old->reset();
-    if (std::optional<SystemError> error = moveIntoPlace(temp, target, old != nullptr))
-        return gaveUp(error);
+    QString keptAs;
+    if (std::optional<SystemError> error = moveIntoPlace(temp, target, old != nullptr, keptAs))
+        return Placed{std::move(error), true, keptAs};
     temp.placed();
-    return {std::nullopt, true};
+    return {std::nullopt, true, {}};
 }
 
 // Writes the encoded head into the existing file: one write at offset 0 and a
@@ -267,9 +282,13 @@ SaveResult saveHead(const QString &path, const Bytes &head)
     if (old && ::GetFileInformationByHandle(old.get(), &info) && info.nNumberOfLinks == 1
         && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         Bytes oldHead;
-        if (!readAt(old.get(), 0, head.size(), oldHead)
-            && !placeNewFile(path, target, &old, &info, overOldHead(head, oldHead)).error)
-            return saveSucceeded(SaveMethod::Replaced);
+        if (!readAt(old.get(), 0, head.size(), oldHead)) {
+            const Placed placed = placeNewFile(path, target, &old, &info, overOldHead(head, oldHead));
+            if (!placed.error)
+                return saveSucceeded(SaveMethod::Replaced);
+            if (!placed.keptAs.isEmpty())
+                return savedElsewhere(*placed.error, placed.keptAs); // nothing left to write into
+        }
     }
     old.reset();
     return writeInPlace(target, head);
