@@ -397,7 +397,34 @@ run_tests() {
     start_xvfb "$build"
     setarch "$(uname -m)" --addr-no-randomize true 2>/dev/null ||
         echo "Note: this machine refuses to turn off address randomisation; a program may now and then fail to start under Wine" >&2
-    ctest --test-dir "$build" --output-on-failure --parallel "$win_jobs" --timeout 600
+    start_wine_session "$build"
+    local status=0
+    ctest --test-dir "$build" --output-on-failure --parallel "$win_jobs" --timeout 600 || status=$?
+    end_wine_session
+    return "$status"
+}
+
+# One Wine session for a whole ctest run, its server and services started here
+# with no output to hold. Otherwise the test whose start happened to launch
+# them lends them its output pipe, and ctest counts that test as running until
+# the last of the others has ended and the server has quit (seen: a 0.1 s case
+# reported as 34 s and 73 s), and every test after a quiet moment boots the
+# services again.
+start_wine_session() {
+    local build="$1"
+    "$VALLORN_ROOT/scripts/wine-run.sh" "$build" cmd /c exit </dev/null >/dev/null 2>&1 # makes the prefix
+    win_session_prefix="$build/wine"
+    WINEPREFIX="$win_session_prefix" wineserver --kill 2>/dev/null || true # a server without our settings
+    WINEPREFIX="$win_session_prefix" wineserver --wait
+    WINEPREFIX="$win_session_prefix" wineserver --persistent </dev/null >/dev/null 2>&1
+    "$VALLORN_ROOT/scripts/wine-run.sh" "$build" cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+end_wine_session() {
+    if [ -n "${win_session_prefix:-}" ]; then
+        WINEPREFIX="$win_session_prefix" wineserver --kill 2>/dev/null || true
+        win_session_prefix=""
+    fi
 }
 
 # Starts Xvfb on a free display for the rest of the script; sets DISPLAY.
@@ -406,7 +433,7 @@ start_xvfb() {
     : >"$dir/display"
     Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     win_xvfb_pid=$!
-    trap 'kill "$win_xvfb_pid" 2>/dev/null || true' EXIT
+    trap 'end_wine_session; kill "$win_xvfb_pid" 2>/dev/null || true' EXIT
     for i in $(seq 100); do
         if grep -qx '[0-9][0-9]*' "$dir/display" && DISPLAY=":$(cat "$dir/display")" xdpyinfo >/dev/null 2>&1; then
             export DISPLAY=":$(cat "$dir/display")"
