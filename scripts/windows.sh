@@ -432,8 +432,7 @@ start_xvfb() {
     local dir="$1" i
     : >"$dir/display"
     Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-    win_xvfb_pid=$!
-    trap 'end_wine_session; kill "$win_xvfb_pid" 2>/dev/null || true' EXIT
+    win_xvfb_pids+=($!)
     for i in $(seq 100); do
         if grep -qx '[0-9][0-9]*' "$dir/display" && DISPLAY=":$(cat "$dir/display")" xdpyinfo >/dev/null 2>&1; then
             export DISPLAY=":$(cat "$dir/display")"
@@ -780,7 +779,7 @@ check_dist() {
     # No Mono or Gecko, and no menu entries on the Linux desktop for the
     # installer's shortcut.
     export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-    trap 'wineserver -k 2>/dev/null || true; kill "$win_xvfb_pid" 2>/dev/null || true' EXIT
+    win_session_prefix="$WINEPREFIX" # its server goes with the script
     fixed_layout wineboot --init >/dev/null 2>&1
     wineserver --wait
     rm -f "$WINEPREFIX/dosdevices/z:"
@@ -880,7 +879,20 @@ check_dist() {
     echo "dist-check: passed"
 }
 
+# What the stages leave running ends with the script, however it ends: each
+# stage that needs a screen starts its own Xvfb.
+win_xvfb_pids=()
+win_session_prefix=""
+on_exit() {
+    end_wine_session
+    local pid
+    for pid in "${win_xvfb_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+}
+
 main() {
+    trap on_exit EXIT
     case "${1:-}" in
         -h | --help)
             sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'
