@@ -1,68 +1,130 @@
 #include "identity.h"
-#include "inplace.h"
-#include "platform.h"
+#include "posix.h"
 #include "posix_reasons.h"
 #include "rename.h"
+#include "savesteps.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
-#include <system_error>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace files::detail {
 namespace {
 
-// The file a save really writes: a symlink's final target, so that the link stays.
-QString saveTarget(const QString &path)
+StepError stepError(std::error_code error)
 {
-    QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    // A dangling link: create the file it points at.
-    return info.symLinkTarget();
+    if (!error)
+        return std::nullopt;
+    return systemError(error);
 }
+
+Placed placed(const RenameOutcome &outcome)
+{
+    return {stepError(outcome.error), outcome.created, {}};
+}
+
+// A new inode renamed over the target (rename.cpp), or the target written
+// where it is through one descriptor.
+class PosixSteps final : public SaveSteps {
+public:
+    explicit PosixSteps(const QString &target) : m_target(target), m_native(QFile::encodeName(target)) {}
+
+    StepError find(Found &found) override
+    {
+        if (::stat(m_native.constData(), &m_st) != 0) {
+            const std::error_code error = lastError();
+            if (error != std::errc::no_such_file_or_directory)
+                return systemError(error);
+            found = Found::Nothing;
+            return std::nullopt;
+        }
+        found = S_ISREG(m_st.st_mode) ? Found::File : S_ISDIR(m_st.st_mode) ? Found::Folder : Found::NotAFile;
+        return std::nullopt;
+    }
+
+    // No such mark here: the new file takes the old one's mode like the rest.
+    StepError refusedByMark() override { return std::nullopt; }
+
+    Placed createNew(const Bytes &head) override { return placed(replaceByRename(m_target, -1, m_st, head)); }
+
+    OldFile openOld() override
+    {
+        m_old.reset(::open(m_native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (m_old.get() >= 0 && ::fstat(m_old.get(), &m_st) == 0 && S_ISREG(m_st.st_mode)
+            && replaceable(m_old.get(), m_st))
+            return OldFile::Replaceable;
+        // Whatever stands at the path now, the open for writing in place finds out.
+        return OldFile::WriteInPlace;
+    }
+
+    StepError readOldHead(std::size_t size, Bytes &head) override
+    {
+        return stepError(preadHead(m_old.get(), size, head));
+    }
+
+    Placed replace(const Bytes &image) override
+    {
+        return placed(replaceByRename(m_target, m_old.get(), m_st, image));
+    }
+
+    void closeOld() override { m_old.reset(); }
+
+    StepError openInPlace(InPlaceFile &file) override
+    {
+        const int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+        m_file.reset(::open(m_native.constData(), O_RDWR | flags));
+        if (m_file.get() < 0 && errno == EACCES) {
+            file.readable = false;
+            m_file.reset(::open(m_native.constData(), O_WRONLY | flags));
+        }
+        if (m_file.get() < 0)
+            return systemError(lastError());
+        struct stat st {};
+        if (::fstat(m_file.get(), &st) != 0)
+            return systemError(lastError());
+        file.regular = S_ISREG(st.st_mode);
+        file.folder = S_ISDIR(st.st_mode);
+        file.size = std::uint64_t(st.st_size);
+        return std::nullopt;
+    }
+
+    StepError readInPlace(std::size_t size, Bytes &head) override
+    {
+        return stepError(preadHead(m_file.get(), size, head));
+    }
+
+    StepError writeInPlace(std::uint64_t offset, const std::uint8_t *data, std::size_t size,
+                           std::size_t *reached) override
+    {
+        return stepError(pwriteAll(m_file.get(), data, size, off_t(offset), reached));
+    }
+
+    StepError truncateInPlace(std::uint64_t size) override
+    {
+        return ::ftruncate(m_file.get(), off_t(size)) == 0 ? StepError() : systemError(lastError());
+    }
+
+    StepError syncInPlace() override
+    {
+        return ::fsync(m_file.get()) == 0 ? StepError() : systemError(lastError());
+    }
+
+private:
+    QString m_target;
+    QByteArray m_native;
+    struct stat m_st {};
+    Fd m_old;
+    Fd m_file;
+};
 
 } // namespace
 
-SaveResult saveHead(const QString &path, const Bytes &head)
+std::unique_ptr<SaveSteps> saveSteps(const QString &target)
 {
-    const QString target = saveTarget(path);
-    const QByteArray native = QFile::encodeName(target);
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0) {
-        const std::error_code error = lastError();
-        if (error != std::errc::no_such_file_or_directory)
-            return saveFailed(openForWriteFailure(error));
-        const QFileInfo info(target);
-        if (!info.absoluteDir().exists())
-            return saveFailed(folderMissing(info.absolutePath()));
-        // A new file appears whole or not at all.
-        const RenameOutcome made = replaceByRename(target, -1, st, head);
-        if (made.error)
-            return saveFailed(made.created ? writeFailure(made.error) : openForWriteFailure(made.error));
-        return saveSucceeded(SaveMethod::Replaced);
-    }
-    if (!S_ISREG(st.st_mode))
-        return saveFailed(failure(FailureKind::NotRegular, notRegularReason(st.st_mode)));
-
-    // Replace by rename where the new inode can be all that the old one was;
-    // otherwise (or if any step of that fails) write into the file itself.
-    Fd old(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (old.get() >= 0 && ::fstat(old.get(), &st) == 0 && S_ISREG(st.st_mode)
-        && replaceable(old.get(), st)) {
-        Bytes oldHead;
-        if (!preadHead(old.get(), head.size(), oldHead)
-            && !replaceByRename(target, old.get(), st, overOldHead(head, oldHead)).error)
-            return saveSucceeded(SaveMethod::Replaced);
-    }
-    old.reset();
-    return writeInPlace(native, head);
+    return std::make_unique<PosixSteps>(target);
 }
 
 } // namespace files::detail

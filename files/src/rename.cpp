@@ -1,11 +1,11 @@
 #include "rename.h"
 
 #include "identity.h"
+#include "savesteps.h"
 #include "sparsecopy.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <system_error>
@@ -15,11 +15,9 @@
 namespace files::detail {
 namespace {
 
-// A name beside the target that no other file has yet.
 QByteArray temporaryName(const QString &target)
 {
-    return QFile::encodeName(target) + '.'
-        + QByteArray::number(QRandomGenerator::global()->generate() % 0x1000000u, 36);
+    return QFile::encodeName(siblingName(target));
 }
 
 // The new inode. Where the file system can, it has no name until it is
