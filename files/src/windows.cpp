@@ -1,4 +1,5 @@
 #include "windows.h"
+#include "windows_faults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -106,7 +107,7 @@ std::optional<SystemError> writeAt(HANDLE file, std::uint64_t offset, const std:
         OVERLAPPED to = at(offset + done);
         DWORD n = 0;
         const DWORD ask = DWORD(std::min<std::size_t>(size - done, 1u << 30));
-        if (!::WriteFile(file, data + done, ask, &n, &to)) {
+        if (faults::fails(faults::Call::WriteFile) || !::WriteFile(file, data + done, ask, &n, &to)) {
             error = lastWin32Error();
             break;
         }

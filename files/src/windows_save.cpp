@@ -1,15 +1,18 @@
-#include "platform.h"
+#include "savesteps.h"
 #include "windows.h"
+#include "windows_faults.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace files::detail {
 namespace {
+
+using faults::Call;
 
 // What a new file takes over from the old one besides its bytes. ReplaceFileW
 // keeps these itself; a move does not, so they are set on the new file first.
@@ -19,20 +22,86 @@ constexpr DWORD kKeptAttributes =
 // The tail after the head is copied through a buffer of this size, never read whole.
 constexpr std::size_t kChunk = std::size_t(1) << 20;
 
-struct OldFile {
-    HANDLE handle;
-    BY_HANDLE_FILE_INFORMATION info;
-};
+// Scanners, search indexers and sync clients open a file that was just
+// written and closed, and hold it for a moment. A replace, move or delete
+// that meets one is tried again, waiting longer each time, for about a
+// second in all; then the save goes on as if the holder were there to stay.
+constexpr ULONGLONG kRetryForMs = 1000;
 
-struct Placed {
-    std::optional<SystemError> error; // why it gave up; none once the new file is in place
-    bool created = false;             // the new file was made, so a failure came after the open
-    QString keptAs;                   // the old file is gone and the new one is left under this name
-};
-
-std::uint64_t sizeOf(const BY_HANDLE_FILE_INFORMATION &info)
+bool heldForAMoment(DWORD code)
 {
-    return (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION;
+}
+
+// Runs a Win32 call (true when it worked, the last error set when not) until
+// it works, fails for a lasting reason, or the time is up. ERROR_SUCCESS or
+// the last code.
+template <typename Win32Call>
+DWORD retried(Win32Call call)
+{
+    const ULONGLONG deadline = ::GetTickCount64() + kRetryForMs;
+    DWORD pause = 5;
+    for (;;) {
+        if (call())
+            return ERROR_SUCCESS;
+        const DWORD code = ::GetLastError();
+        const ULONGLONG now = ::GetTickCount64();
+        if (!heldForAMoment(code) || now >= deadline)
+            return code;
+        ::Sleep(DWORD(std::min<ULONGLONG>(pause, deadline - now)));
+        pause = std::min<DWORD>(pause * 2, 200);
+    }
+}
+
+StepError failedWith(DWORD code)
+{
+    if (code == ERROR_SUCCESS)
+        return std::nullopt;
+    return win32Error(code);
+}
+
+bool exists(const std::wstring &name)
+{
+    return ::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool flushed(HANDLE file)
+{
+    return !faults::fails(Call::FlushFileBuffers) && ::FlushFileBuffers(file);
+}
+
+bool moved(const std::wstring &from, const std::wstring &to)
+{
+    return !faults::fails(Call::MoveFileExW)
+        && ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+bool deleted(const std::wstring &name)
+{
+    return !faults::fails(Call::DeleteFileW) && ::DeleteFileW(name.c_str());
+}
+
+bool replaced(const std::wstring &target, const std::wstring &replacement, const std::wstring &backup)
+{
+    const faults::Fault *fault = nullptr;
+    if (faults::fails(Call::ReplaceFileW, &fault)) {
+        // Leave the files as ReplaceFileW would have left them, so that
+        // what follows meets what it would meet on Windows.
+        if (fault->movedAside) {
+            ::MoveFileExW(target.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING);
+            ::SetLastError(fault->code);
+        }
+        return false;
+    }
+    return ::ReplaceFileW(target.c_str(), replacement.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                          nullptr, nullptr);
+}
+
+// Removes the old file from beside the target once the scheme is safe. If it
+// will not go, it stays: it holds nothing but the old scheme.
+void removeAside(const std::wstring &aside)
+{
+    retried([&] { return deleted(aside); });
 }
 
 // The new file, beside the target. It is marked for deletion until it is
@@ -42,10 +111,10 @@ public:
     explicit Temporary(const QString &target)
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            m_name = nativePath(target + QLatin1Char('.')
-                                + QString::number(QRandomGenerator::global()->generate() % 0x1000000u, 36));
-            m_file.reset(::CreateFileW(m_name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+            m_name = nativePath(siblingName(target));
+            if (!faults::fails(Call::CreateNewFile))
+                m_file.reset(::CreateFileW(m_name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
             if (m_file)
                 break;
             const DWORD error = ::GetLastError();
@@ -66,23 +135,24 @@ public:
     {
         m_file.reset();
         if (!m_name.empty())
-            ::DeleteFileW(m_name.c_str()); // where marking it failed, or after it was closed
+            retried([&] { return deleted(m_name); }); // where marking it failed, or after it was closed
     }
     Temporary(const Temporary &) = delete;
     Temporary &operator=(const Temporary &) = delete;
 
     HANDLE handle() const { return m_file.get(); }
-    const std::optional<SystemError> &openError() const { return m_openError; }
+    const std::wstring &name() const { return m_name; }
+    const StepError &openError() const { return m_openError; }
 
-    // Unmarked and closed, so that ReplaceFileW can open it.
-    std::optional<SystemError> finish()
+    // Unmarked and closed, so that it can be moved by name.
+    StepError finish()
     {
         if (!setDoomed(false))
             return lastWin32Error();
         m_file.reset();
         return std::nullopt;
     }
-    const std::wstring &name() const { return m_name; }
+    // It has taken the target's name.
     void placed() { m_name.clear(); }
     // Left on disk under its own name, for when it is the one copy of the scheme.
     QString keep()
@@ -95,7 +165,7 @@ public:
     // Moved over the target through its own handle, the one step after it is
     // unmarked: what a write-through move does in the same folder, without
     // closing and reopening it in between, where a kill would leave it behind.
-    std::optional<SystemError> renameOver(const std::wstring &target)
+    StepError renameOver(const std::wstring &target)
     {
         const std::size_t nameBytes = target.size() * sizeof(wchar_t);
         std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
@@ -106,10 +176,13 @@ public:
         std::memcpy(rename->FileName, target.data(), nameBytes);
         if (!setDoomed(false))
             return lastWin32Error();
-        if (!::SetFileInformationByHandle(m_file.get(), FileRenameInfo, rename, DWORD(buffer.size()))) {
-            const SystemError error = lastWin32Error();
+        const DWORD code = retried([&] {
+            return !faults::fails(Call::RenameByHandle)
+                && ::SetFileInformationByHandle(m_file.get(), FileRenameInfo, rename, DWORD(buffer.size()));
+        });
+        if (code != ERROR_SUCCESS) {
             setDoomed(true);
-            return error;
+            return win32Error(code);
         }
         m_file.reset();
         m_name.clear();
@@ -125,18 +198,30 @@ private:
 
     std::wstring m_name;
     Handle m_file;
-    std::optional<SystemError> m_openError;
+    StepError m_openError;
 };
 
-std::optional<SystemError> copyTail(HANDLE from, HANDLE to, std::uint64_t start, std::uint64_t size)
+// A name beside the target for the old file while ReplaceFileW moves it aside.
+std::wstring asideName(const QString &target)
+{
+    std::wstring name;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = nativePath(siblingName(target));
+        if (!exists(name))
+            break;
+    }
+    return name;
+}
+
+StepError copyTail(HANDLE from, HANDLE to, std::uint64_t start, std::uint64_t size)
 {
     Bytes chunk;
     for (std::uint64_t offset = start; offset < size;) {
-        if (std::optional<SystemError> error = readAt(from, offset, kChunk, chunk))
+        if (StepError error = readAt(from, offset, kChunk, chunk))
             return error;
         if (chunk.empty())
             break; // shrank while we copied
-        if (std::optional<SystemError> error = writeAt(to, offset, chunk.data(), chunk.size()))
+        if (StepError error = writeAt(to, offset, chunk.data(), chunk.size()))
             return error;
         offset += chunk.size();
     }
@@ -144,7 +229,7 @@ std::optional<SystemError> copyTail(HANDLE from, HANDLE to, std::uint64_t start,
 }
 
 // The attributes and creation time of the old file, onto the new one.
-std::optional<SystemError> copyBasicInfo(const BY_HANDLE_FILE_INFORMATION &old, HANDLE to)
+StepError copyBasicInfo(const BY_HANDLE_FILE_INFORMATION &old, HANDLE to)
 {
     FILE_BASIC_INFO basic{};
     basic.CreationTime.LowPart = old.ftCreationTime.dwLowDateTime;
@@ -155,32 +240,55 @@ std::optional<SystemError> copyBasicInfo(const BY_HANDLE_FILE_INFORMATION &old, 
     return std::nullopt;
 }
 
-// Puts the finished new file at the target's name in one step.
-std::optional<SystemError> moveIntoPlace(Temporary &temp, const std::wstring &target, bool replacing,
-                                         QString &keptAs)
+std::uint64_t sizeOf(const BY_HANDLE_FILE_INFORMATION &info)
 {
-    // ReplaceFileW keeps the old file's ACL as well. Wine's moves the old file
-    // away and then the new one in, so a save killed between the two would
-    // leave no file; Wine's files carry no ACL of their own, so there a
-    // rename keeps all that ReplaceFileW would.
-    if (!replacing || runningUnderWine())
-        return temp.renameOver(target);
-    if (std::optional<SystemError> error = temp.finish())
-        return error;
-    if (::ReplaceFileW(target.c_str(), temp.name().c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                       nullptr))
-        return std::nullopt;
-    // Only here is the old file gone while the new one keeps its own name. If
-    // it cannot take the target's name either (a scanner may still hold it),
-    // it is all that is left of the scheme: it stays, and the report names it.
-    if (::GetLastError() != ERROR_UNABLE_TO_MOVE_REPLACEMENT)
-        return lastWin32Error();
-    if (!::MoveFileExW(temp.name().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const SystemError error = lastWin32Error();
-        keptAs = temp.keep();
-        return error;
+    return (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+// ReplaceFileW keeps the old file's ACL as well, which a move would not.
+// Wine's moves the old file away and then the new one in, so a save killed
+// between the two would leave no file; Wine's files carry no ACL of their
+// own, so there a rename keeps all that ReplaceFileW would.
+bool useReplaceFile()
+{
+    return !runningUnderWine() || faults::replaceFileUnderWine();
+}
+
+// The finished new file put in the old one's place by ReplaceFileW, with a
+// backup name so that what a failure leaves is known. The new scheme is
+// never deleted while the target's name is free, and never left nameless.
+Placed replaceWith(Temporary &temp, const QString &path, const std::wstring &target)
+{
+    if (StepError error = temp.finish())
+        return {error, true, {}};
+    const std::wstring aside = asideName(path);
+    const DWORD code = retried([&] { return replaced(target, temp.name(), aside); });
+    if (code == ERROR_SUCCESS) {
+        temp.placed();
+        removeAside(aside);
+        return {};
     }
-    return std::nullopt;
+    // What a failure leaves depends on how far ReplaceFileW got, and the files
+    // themselves say so more surely than the code: 1175 (and 1176, given a
+    // backup name) leave both files under their own names, 1177 leaves the
+    // old file under the backup name and the new one under its own.
+    if (exists(target))
+        return {win32Error(code), true, {}}; // nothing moved: written in place instead
+    // The target's name is free: the new scheme takes it.
+    const DWORD moveCode = retried([&] { return moved(temp.name(), target); });
+    if (moveCode == ERROR_SUCCESS) {
+        temp.placed();
+        removeAside(aside);
+        return {};
+    }
+    // It cannot: the old scheme goes back, and the save is written in place.
+    if (exists(aside) && retried([&] { return moved(aside, target); }) == ERROR_SUCCESS)
+        return {win32Error(moveCode), true, {}};
+    // Neither can: the new scheme stays where it is, and the report names it.
+    const QString keptAs = temp.keep();
+    if (exists(aside))
+        removeAside(aside);
+    return {win32Error(moveCode), true, keptAs};
 }
 
 // The head on a new file beside the target: written, the old file's tail and
@@ -192,106 +300,168 @@ Placed placeNewFile(const QString &path, const std::wstring &target, Handle *old
     Temporary temp(path);
     if (temp.handle() == INVALID_HANDLE_VALUE)
         return {temp.openError(), false, {}};
-    auto gaveUp = [](std::optional<SystemError> error) { return Placed{std::move(error), true, {}}; };
-    if (std::optional<SystemError> error = writeAt(temp.handle(), 0, head.data(), head.size()))
+    auto gaveUp = [](StepError error) { return Placed{std::move(error), true, {}}; };
+    if (StepError error = writeAt(temp.handle(), 0, head.data(), head.size()))
         return gaveUp(error);
     if (old) {
-        if (std::optional<SystemError> error = copyTail(old->get(), temp.handle(), head.size(), sizeOf(*oldInfo)))
+        if (StepError error = copyTail(old->get(), temp.handle(), head.size(), sizeOf(*oldInfo)))
             return gaveUp(error);
-        if (std::optional<SystemError> error = copyBasicInfo(*oldInfo, temp.handle()))
+        if (StepError error = copyBasicInfo(*oldInfo, temp.handle()))
             return gaveUp(error);
     }
-    if (!::FlushFileBuffers(temp.handle()))
+    if (!flushed(temp.handle()))
         return gaveUp(lastWin32Error());
-    if (old)
-        old->reset();
-    QString keptAs;
-    if (std::optional<SystemError> error = moveIntoPlace(temp, target, old != nullptr, keptAs))
-        return Placed{std::move(error), true, keptAs};
-    temp.placed();
-    return {std::nullopt, true, {}};
+    if (!old || !useReplaceFile()) {
+        if (old)
+            old->reset();
+        return gaveUp(temp.renameOver(target));
+    }
+    old->reset();
+    return replaceWith(temp, path, target);
 }
 
-// Writes the encoded head into the existing file: one write at offset 0 and a
-// flush, nothing truncated, nothing after the head touched.
-SaveResult writeInPlace(const std::wstring &target, const Bytes &head)
-{
-    Handle file(::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return saveFailed(openForWriteFailure(lastWin32Error()));
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK)
-        return saveFailed(failure(FailureKind::NotRegular, notRegularReason(false)));
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.get(), &size))
-        return saveFailed(openForWriteFailure(lastWin32Error()));
-    Bytes old;
-    if (std::optional<SystemError> error = readAt(file.get(), 0, head.size(), old))
-        return saveFailed(readFailure(*error));
-    const Bytes image = overOldHead(head, old);
+class WindowsSteps final : public SaveSteps {
+public:
+    explicit WindowsSteps(const QString &target) : m_path(target), m_target(nativePath(target)) {}
 
-    std::size_t reached = 0;
-    std::optional<SystemError> error = writeAt(file.get(), 0, image.data(), image.size(), &reached);
-    if (!error && !::FlushFileBuffers(file.get()))
-        error = lastWin32Error();
-    if (!error)
-        return saveSucceeded(SaveMethod::InPlace);
-    // A write cut short or a failed flush: put the old head and length back,
-    // as far as the write reached, so the file is the old scheme again.
-    bool restored = !writeAt(file.get(), 0, old.data(), std::min(old.size(), reached));
-    if (restored && size.QuadPart < LONGLONG(image.size()))
-        restored = ::SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) && ::SetEndOfFile(file.get());
-    if (restored)
-        restored = ::FlushFileBuffers(file.get());
-    return saveFailed(writeFailure(*error), restored);
+    StepError find(Found &found) override
+    {
+        m_attributes = ::GetFileAttributesW(m_target.c_str());
+        if (m_attributes == INVALID_FILE_ATTRIBUTES) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+                return win32Error(error);
+            found = Found::Nothing;
+            return std::nullopt;
+        }
+        // NUL, CON and pipes look like files here; opening them tells.
+        found = (m_attributes & FILE_ATTRIBUTE_DIRECTORY) ? Found::Folder : Found::File;
+        return std::nullopt;
+    }
+
+    StepError refusedByMark() override
+    {
+        if (m_attributes & FILE_ATTRIBUTE_READONLY)
+            return SystemError{Cause::ReadOnlyFile, int(ERROR_ACCESS_DENIED), {}};
+        return std::nullopt;
+    }
+
+    Placed createNew(const Bytes &head) override { return placeNewFile(m_path, m_target, nullptr, nullptr, head); }
+
+    // One name and no link of another kind: a new file can be all it was.
+    OldFile openOld() override
+    {
+        m_old.reset(::CreateFileW(m_target.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!m_old)
+            return OldFile::WriteInPlace;
+        if (::GetFileType(m_old.get()) != FILE_TYPE_DISK)
+            return OldFile::NotAFile;
+        if (::GetFileInformationByHandle(m_old.get(), &m_info) && m_info.nNumberOfLinks == 1
+            && !(m_info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return OldFile::Replaceable;
+        return OldFile::WriteInPlace;
+    }
+
+    StepError readOldHead(std::size_t size, Bytes &head) override { return readAt(m_old.get(), 0, size, head); }
+
+    Placed replace(const Bytes &image) override { return placeNewFile(m_path, m_target, &m_old, &m_info, image); }
+
+    void closeOld() override { m_old.reset(); }
+
+    StepError openInPlace(InPlaceFile &file) override
+    {
+        m_file.reset(::CreateFileW(m_target.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!m_file)
+            return lastWin32Error();
+        if (::GetFileType(m_file.get()) != FILE_TYPE_DISK) {
+            file.regular = false;
+            return std::nullopt;
+        }
+        LARGE_INTEGER size{};
+        if (!::GetFileSizeEx(m_file.get(), &size))
+            return lastWin32Error();
+        file.size = std::uint64_t(size.QuadPart);
+        return std::nullopt;
+    }
+
+    StepError readInPlace(std::size_t size, Bytes &head) override { return readAt(m_file.get(), 0, size, head); }
+
+    StepError writeInPlace(std::uint64_t offset, const std::uint8_t *data, std::size_t size,
+                           std::size_t *reached) override
+    {
+        return writeAt(m_file.get(), offset, data, size, reached);
+    }
+
+    StepError truncateInPlace(std::uint64_t size) override
+    {
+        LARGE_INTEGER at{};
+        at.QuadPart = LONGLONG(size);
+        if (::SetFilePointerEx(m_file.get(), at, nullptr, FILE_BEGIN) && ::SetEndOfFile(m_file.get()))
+            return std::nullopt;
+        return lastWin32Error();
+    }
+
+    StepError syncInPlace() override { return flushed(m_file.get()) ? StepError() : lastWin32Error(); }
+
+private:
+    QString m_path;
+    std::wstring m_target;
+    DWORD m_attributes = INVALID_FILE_ATTRIBUTES;
+    Handle m_old;
+    BY_HANDLE_FILE_INFORMATION m_info{};
+    Handle m_file;
+};
+
+// Where an open handle of the path leads, as the system resolves every link
+// on the way; empty where it cannot be opened or told.
+QString finalPath(const QString &path)
+{
+    Handle file(::CreateFileW(nativePath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file)
+        return {};
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(file.get(), buffer.data(), DWORD(buffer.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return {};
+        if (length < buffer.size()) {
+            QString final = QString::fromWCharArray(buffer.data(), int(length));
+            if (final.startsWith(QLatin1String("\\\\?\\UNC\\")))
+                final = QLatin1String("\\\\") + final.mid(8);
+            else if (final.startsWith(QLatin1String("\\\\?\\")))
+                final = final.mid(4);
+            return QDir::fromNativeSeparators(final);
+        }
+        buffer.resize(length);
+    }
 }
 
 } // namespace
 
-SaveResult saveHead(const QString &path, const Bytes &head)
+QString saveTarget(const QString &path)
 {
-    const std::wstring target = nativePath(path);
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
-            return saveFailed(openForWriteFailure(win32Error(error)));
-        const QFileInfo info(path);
-        if (!info.absoluteDir().exists())
-            return saveFailed(folderMissing(info.absolutePath()));
-        // A new file appears whole or not at all.
-        const Placed made = placeNewFile(path, target, nullptr, nullptr, head);
-        if (made.error)
-            return saveFailed(made.created ? writeFailure(*made.error) : openForWriteFailure(*made.error));
-        return saveSucceeded(SaveMethod::Replaced);
+    const QFileInfo info(path);
+    if (info.isSymbolicLink()) {
+        const QString canonical = info.canonicalFilePath();
+        // A dangling link: create the file it points at.
+        return canonical.isEmpty() ? info.symLinkTarget() : canonical;
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return saveFailed(failure(FailureKind::NotRegular, notRegularReason(true)));
-    // A move would carry the new file past the mark; the user set it to keep the file as it is.
-    if (attributes & FILE_ATTRIBUTE_READONLY)
-        return saveFailed(openForWriteFailure({Cause::ReadOnlyFile, int(ERROR_ACCESS_DENIED), {}}));
+    // Links that do not show as links (a Unix symlink seen through Wine):
+    // where the file really is, only where that is elsewhere, so that the
+    // name keeps the user's spelling otherwise.
+    const QString final = finalPath(path);
+    if (final.isEmpty() || final.compare(QDir::cleanPath(info.absoluteFilePath()), Qt::CaseInsensitive) == 0)
+        return path;
+    return final;
+}
 
-    // Replaced where a new file can be all that the old one was: one name, no
-    // link of another kind; otherwise (or if any step of that fails) written
-    // into the file itself.
-    Handle old(::CreateFileW(target.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (old && ::GetFileType(old.get()) != FILE_TYPE_DISK)
-        return saveFailed(failure(FailureKind::NotRegular, notRegularReason(false)));
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (old && ::GetFileInformationByHandle(old.get(), &info) && info.nNumberOfLinks == 1
-        && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        Bytes oldHead;
-        if (!readAt(old.get(), 0, head.size(), oldHead)) {
-            const Placed placed = placeNewFile(path, target, &old, &info, overOldHead(head, oldHead));
-            if (!placed.error)
-                return saveSucceeded(SaveMethod::Replaced);
-            if (!placed.keptAs.isEmpty())
-                return savedElsewhere(*placed.error, placed.keptAs); // nothing left to write into
-        }
-    }
-    old.reset();
-    return writeInPlace(target, head);
+std::unique_ptr<SaveSteps> saveSteps(const QString &target)
+{
+    return std::make_unique<WindowsSteps>(target);
 }
 
 } // namespace files::detail
