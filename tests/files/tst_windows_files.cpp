@@ -2,6 +2,8 @@
 #include "../reliability/saverstate.h"
 #include "../reliability/schemes.h"
 
+#include "../../files/src/windows_faults.h"
+
 #include <files/schemefile.h>
 
 #include <startupfile.h>
@@ -110,7 +112,83 @@ Bytes savedOver(const scheme::Scheme &s, const Bytes &old)
     return reliability::laidOver(s, old);
 }
 
+// A process started with the command line as it stands, in `folder` when
+// given; `program` names the file to run where the line's first word would
+// be searched for or given an .exe.
+PROCESS_INFORMATION startProcess(std::wstring commandLine, const QString &folder = {},
+                                 const std::wstring &program = {})
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const std::wstring dir = native(folder);
+    if (!::CreateProcessW(program.empty() ? nullptr : program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                          0, nullptr,
+                          folder.isEmpty() ? nullptr : dir.c_str(), &startup, &process))
+        return PROCESS_INFORMATION{};
+    return process;
+}
+
+DWORD waitForExit(PROCESS_INFORMATION &process)
+{
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    process = PROCESS_INFORMATION{};
+    return code;
+}
+
+// Where the system says an open handle of the path leads, or an empty string.
+QString finalPathOf(const QString &path)
+{
+    HANDLE h = ::CreateFileW(native(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return {};
+    wchar_t buffer[1024] = {};
+    const DWORD n = ::GetFinalPathNameByHandleW(h, buffer, 1024, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    ::CloseHandle(h);
+    return n > 0 && n < 1024 ? QString::fromWCharArray(buffer, int(n)) : QString();
+}
+
+// A symbolic link `name` in `folder` to `target` there. Windows makes one
+// with CreateSymbolicLinkW (given the right to); Wine's is a stub that makes
+// nothing, but Wine starts a Unix program as readily as its own, and shows
+// a Unix symlink as the file it leads to. Empty when made, else why not.
+QString makeSymlink(const QString &folder, const QString &name, const QString &target)
+{
+    if (testplatform::underWine()) {
+        PROCESS_INFORMATION ln =
+            startProcess(L"ln -s " + target.toStdWString() + L" " + name.toStdWString(), folder, L"Z:\\bin\\ln");
+        if (!ln.hProcess)
+            return QStringLiteral("Wine could not start ln: error %1").arg(::GetLastError());
+        waitForExit(ln); // Wine's exit code of a Unix program says nothing
+    } else if (!::CreateSymbolicLinkW(native(folder + '/' + name).c_str(), native(target).c_str(),
+                                      SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+        return QStringLiteral("CreateSymbolicLinkW: error %1").arg(::GetLastError());
+    }
+    QElapsedTimer wait;
+    wait.start();
+    while (finalPathOf(folder + '/' + name) != finalPathOf(folder + '/' + target) && wait.elapsed() < 10000)
+        ::Sleep(10);
+    if (finalPathOf(folder + '/' + name) != finalPathOf(folder + '/' + target))
+        return QStringLiteral("the link does not lead to the target");
+    return {};
+}
+
+// What a save under a fault table must leave: the new scheme at the chosen
+// name, the old one there and a report, or a report naming the one file that
+// holds the new scheme.
+enum class Outcome { New, Old, Elsewhere };
+
+using FaultTable = std::vector<files::detail::faults::Fault>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(FaultTable)
 
 Q_DECLARE_METATYPE(Make)
 Q_DECLARE_METATYPE(files::FailureKind)
@@ -132,7 +210,18 @@ private slots:
     void heldOpenByAnother();
     void killedSave_leavesWholeOldOrWholeNew_data();
     void killedSave_leavesWholeOldOrWholeNew();
+    void faultyStep_leavesOldOrNewOrSaysWhere_data();
+    void faultyStep_leavesOldOrNewOrSaysWhere();
+    void heldForAMoment_saveWaitsItOut();
+    void symlink_keptAndItsTargetSaved_data();
+    void symlink_keptAndItsTargetSaved();
+    void cleanup();
 };
+
+void tst_WindowsFiles::cleanup()
+{
+    files::detail::faults::clear();
+}
 
 void tst_WindowsFiles::load_data()
 {
@@ -618,6 +707,223 @@ void tst_WindowsFiles::killedSave_leavesWholeOldOrWholeNew()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     // Kills that all missed the saves would show nothing.
     QVERIFY2(killedInSave > kKills / 2, qPrintable(QStringLiteral("only %1 kills inside a save").arg(killedInSave)));
+}
+
+void tst_WindowsFiles::faultyStep_leavesOldOrNewOrSaysWhere_data()
+{
+    QTest::addColumn<Before>("before");
+    QTest::addColumn<bool>("replaceFile"); // the ReplaceFileW branch, under Wine too
+    QTest::addColumn<FaultTable>("table");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<files::SaveMethod>("method"); // when the new scheme is at the chosen name
+
+    using C = files::detail::faults::Call;
+    using M = files::SaveMethod;
+    constexpr DWORD kShared = ERROR_SHARING_VIOLATION, kDenied = ERROR_ACCESS_DENIED;
+    constexpr DWORD k1175 = ERROR_UNABLE_TO_REMOVE_REPLACED, k1176 = ERROR_UNABLE_TO_MOVE_REPLACEMENT,
+                    k1177 = ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+    const Before one = Before::File;
+
+    // Held for a moment: tried again until the holder lets go.
+    QTest::newRow("rename: sharing violation 3 times") << one << false << FaultTable{{C::RenameByHandle, kShared, 3}}
+                                                       << Outcome::New << M::Replaced;
+    QTest::newRow("rename: access denied 3 times") << one << false << FaultTable{{C::RenameByHandle, kDenied, 3}}
+                                                   << Outcome::New << M::Replaced;
+    QTest::newRow("rename: lock violation twice")
+        << one << false << FaultTable{{C::RenameByHandle, ERROR_LOCK_VIOLATION, 2}} << Outcome::New << M::Replaced;
+    QTest::newRow("new file, rename: sharing violation 3 times")
+        << Before::Nothing << false << FaultTable{{C::RenameByHandle, kShared, 3}} << Outcome::New << M::Replaced;
+    QTest::newRow("ReplaceFileW itself") << one << true << FaultTable{} << Outcome::New << M::Replaced;
+    QTest::newRow("ReplaceFileW: sharing violation 3 times")
+        << one << true << FaultTable{{C::ReplaceFileW, kShared, 3}} << Outcome::New << M::Replaced;
+    QTest::newRow("ReplaceFileW: access denied twice, the backup's delete: sharing violation 3 times")
+        << one << true << FaultTable{{C::ReplaceFileW, kDenied, 2}, {C::DeleteFileW, kShared, 3}} << Outcome::New
+        << M::Replaced;
+
+    // Nothing moved: written in place.
+    QTest::newRow("rename: sharing violation for good")
+        << one << false << FaultTable{{C::RenameByHandle, kShared, -1}} << Outcome::New << M::InPlace;
+    QTest::newRow("ReplaceFileW: 1175") << one << true << FaultTable{{C::ReplaceFileW, k1175, -1}} << Outcome::New
+                                        << M::InPlace;
+    QTest::newRow("ReplaceFileW: 1176, nothing moved")
+        << one << true << FaultTable{{C::ReplaceFileW, k1176, -1}} << Outcome::New << M::InPlace;
+
+    // The old file moved aside: the new one takes the free name.
+    QTest::newRow("ReplaceFileW: 1176, old file moved aside")
+        << one << true << FaultTable{{C::ReplaceFileW, k1176, 1, true}} << Outcome::New << M::Replaced;
+    QTest::newRow("ReplaceFileW: 1177") << one << true << FaultTable{{C::ReplaceFileW, k1177, 1, true}}
+                                        << Outcome::New << M::Replaced;
+    QTest::newRow("ReplaceFileW: 1177, the move: sharing violation 3 times")
+        << one << true << FaultTable{{C::ReplaceFileW, k1177, 1, true}, {C::MoveFileExW, kShared, 3}}
+        << Outcome::New << M::Replaced;
+    // ... or, where it cannot, the old one goes back and the save is written in place ...
+    QTest::newRow("ReplaceFileW: 1177, the move refused once")
+        << one << true << FaultTable{{C::ReplaceFileW, k1177, 1, true}, {C::MoveFileExW, ERROR_NOT_SAME_DEVICE, 1}}
+        << Outcome::New << M::InPlace;
+    // ... and where neither moves, the report names the new file.
+    QTest::newRow("ReplaceFileW: 1177, every move held for good")
+        << one << true << FaultTable{{C::ReplaceFileW, k1177, 1, true}, {C::MoveFileExW, kShared, -1}}
+        << Outcome::Elsewhere << M::Replaced;
+
+    // The new file fails before it is complete: written in place, or nothing made.
+    QTest::newRow("new file cannot be made") << one << false << FaultTable{{C::CreateNewFile, kDenied, -1}}
+                                             << Outcome::New << M::InPlace;
+    QTest::newRow("new file cannot be made, no old file")
+        << Before::Nothing << false << FaultTable{{C::CreateNewFile, kDenied, -1}} << Outcome::Old << M::Replaced;
+    QTest::newRow("new file: write fails once") << one << false << FaultTable{{C::WriteFile, ERROR_DISK_FULL, 1}}
+                                                << Outcome::New << M::InPlace;
+    QTest::newRow("new file: flush fails once")
+        << one << false << FaultTable{{C::FlushFileBuffers, ERROR_WRITE_FAULT, 1}} << Outcome::New << M::InPlace;
+
+    // In place, a write or flush that fails is undone.
+    QTest::newRow("second link: write fails") << Before::SecondLink << false
+                                              << FaultTable{{C::WriteFile, ERROR_DISK_FULL, 1}} << Outcome::Old
+                                              << M::InPlace;
+    QTest::newRow("second link: flush fails") << Before::SecondLink << false
+                                              << FaultTable{{C::FlushFileBuffers, ERROR_WRITE_FAULT, 1}}
+                                              << Outcome::Old << M::InPlace;
+}
+
+// Whatever step fails, and however often, the chosen name holds the old
+// scheme or the new one, or the report names the one file that holds the
+// new scheme; nothing else is left behind.
+void tst_WindowsFiles::faultyStep_leavesOldOrNewOrSaysWhere()
+{
+    QFETCH(Before, before);
+    QFETCH(bool, replaceFile);
+    QFETCH(FaultTable, table);
+    QFETCH(Outcome, outcome);
+    QFETCH(files::SaveMethod, method);
+    namespace faults = files::detail::faults;
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("scheme.wsc");
+    QStringList names{"scheme.wsc"};
+    const Bytes old = reliability::oldFilePattern();
+    if (before != Before::Nothing)
+        QVERIFY(writeAll(path, old));
+    if (before == Before::SecondLink) {
+        QVERIFY(::CreateHardLinkW(native(dir.filePath("second.wsc")).c_str(), native(path).c_str(), nullptr));
+        names << "second.wsc";
+    }
+    const scheme::Scheme s = reliability::variedScheme(reliability::kSaltB);
+    const Bytes want = savedOver(s, before == Before::Nothing ? Bytes{} : old);
+
+    faults::set(table, replaceFile);
+    QElapsedTimer timer;
+    timer.start();
+    const files::SaveResult r = files::save(path, s);
+    const qint64 ms = timer.elapsed();
+    qInfo("%s in %lld ms: %s", r.ok ? (r.method == files::SaveMethod::Replaced ? "replaced" : "written in place") : "failed",
+          ms, qPrintable(r.failure.reason));
+    // Each row's faults were met, and the branch it names was taken.
+    for (const faults::Fault &fault : table)
+        QVERIFY2(faults::calls(fault.call) > 0, "a fault of the row was never met");
+    if (replaceFile)
+        QVERIFY(faults::calls(faults::Call::ReplaceFileW) > 0);
+
+    switch (outcome) {
+    case Outcome::New:
+        QVERIFY2(r.ok, qPrintable(r.failure.reason));
+        QCOMPARE(r.method, method);
+        QVERIFY2(readAll(path) == want, qPrintable(firstDifference(readAll(path), want)));
+        QCOMPARE(othersIn(dir.path(), names), QStringList());
+        break;
+    case Outcome::Old:
+        QVERIFY(!r.ok);
+        QVERIFY2(r.failure.reason.endsWith(" The file was not changed."), qPrintable(r.failure.reason));
+        if (before == Before::Nothing) {
+            QVERIFY(!QFileInfo::exists(path));
+            names.clear();
+        } else {
+            QVERIFY(readAll(path) == old);
+        }
+        QCOMPARE(othersIn(dir.path(), names), QStringList());
+        break;
+    case Outcome::Elsewhere: {
+        QVERIFY(!r.ok);
+        QVERIFY(!QFileInfo::exists(path));
+        const QStringList left = othersIn(dir.path(), {});
+        QCOMPARE(left.size(), 1);
+        const QString keptAs = dir.filePath(left.first());
+        QVERIFY2(r.failure.reason.contains(QDir::toNativeSeparators(keptAs)), qPrintable(r.failure.reason));
+        QVERIFY(readAll(keptAs) == want);
+        break;
+    }
+    }
+    if (before == Before::SecondLink)
+        QVERIFY2(readAll(dir.filePath("second.wsc")) == readAll(path), "the second name no longer sees the file");
+}
+
+// A scanner holds a file it saw written for a few hundred milliseconds,
+// sharing reading only: a save started meanwhile waits it out.
+void tst_WindowsFiles::heldForAMoment_saveWaitsItOut()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("scanned.wsc");
+    const Bytes old = reliability::oldFilePattern();
+    QVERIFY(writeAll(path, old));
+    const QString holder = QCoreApplication::applicationDirPath() + "/" WIN_HOLDER_NAME;
+    PROCESS_INFORMATION held =
+        startProcess(L"\"" + native(holder) + L"\" \"" + native(path) + L"\" 300");
+    QVERIFY2(held.hProcess, qPrintable(QStringLiteral("CreateProcessW: error %1").arg(::GetLastError())));
+
+    // Held once a writer that shares everything can no longer open it.
+    QElapsedTimer wait;
+    wait.start();
+    bool isHeld = false;
+    while (!isHeld && wait.elapsed() < 20000 && ::WaitForSingleObject(held.hProcess, 0) == WAIT_TIMEOUT) {
+        HANDLE h = ::CreateFileW(native(path).c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        isHeld = h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION;
+        if (h != INVALID_HANDLE_VALUE)
+            ::CloseHandle(h);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const scheme::Scheme s = reliability::variedScheme(reliability::kSaltB);
+    const files::SaveResult r = isHeld ? files::save(path, s) : files::SaveResult{};
+    const qint64 ms = timer.elapsed();
+    const DWORD holderExit = waitForExit(held);
+    QVERIFY2(isHeld, "the holder never held the file");
+    QCOMPARE(holderExit, DWORD(0));
+    qInfo("the save took %lld ms while the file was held", ms);
+    QVERIFY2(r.ok, qPrintable(r.failure.reason));
+    QCOMPARE(r.method, files::SaveMethod::Replaced);
+    QVERIFY(readAll(path) == savedOver(s, old));
+    QCOMPARE(othersIn(dir.path(), {"scanned.wsc"}), QStringList());
+}
+
+void tst_WindowsFiles::symlink_keptAndItsTargetSaved_data()
+{
+    QTest::addColumn<bool>("replaceFile");
+    QTest::newRow("renamed over the target") << false;
+    QTest::newRow("ReplaceFileW over the target") << true;
+}
+
+// As on Linux: the link stays a link, and the file it leads to takes the scheme.
+void tst_WindowsFiles::symlink_keptAndItsTargetSaved()
+{
+    QFETCH(bool, replaceFile);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const Bytes old = reliability::oldFilePattern();
+    QVERIFY(writeAll(dir.filePath("target.wsc"), old));
+    const QString why = makeSymlink(dir.path(), "link.wsc", "target.wsc");
+    if (!why.isEmpty())
+        QSKIP(qPrintable("no symbolic link could be made here: " + why));
+
+    files::detail::faults::set({}, replaceFile);
+    const scheme::Scheme s = reliability::variedScheme(reliability::kSaltB);
+    const files::SaveResult r = files::save(dir.filePath("link.wsc"), s);
+    QVERIFY2(r.ok, qPrintable(r.failure.reason));
+    QCOMPARE(r.method, files::SaveMethod::Replaced);
+    QVERIFY(readAll(dir.filePath("target.wsc")) == savedOver(s, old));
+    QCOMPARE(finalPathOf(dir.filePath("link.wsc")), finalPathOf(dir.filePath("target.wsc")));
+    QCOMPARE(othersIn(dir.path(), {"link.wsc", "target.wsc"}), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_WindowsFiles)
