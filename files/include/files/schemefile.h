@@ -71,8 +71,10 @@ LoadResult load(const QString &path);
 // followed. On Windows a file with one name is replaced (attributes and
 // creation time carried over, and the ACL where ReplaceFileW keeps it), a
 // second hard link or a file the folder will not let us replace is written in
-// place, and the read-only attribute is refused, not overridden. On failure
-// the old file is as it was, unless the reason says so.
+// place, the read-only attribute is refused, not overridden, and a file that
+// another program holds for a moment is waited for about a second. On
+// failure the old file is as it was, unless the reason says so (it then
+// names the file that holds the new scheme).
 SaveResult save(const QString &path, const scheme::Scheme &scheme);
 SaveResult save(const QString &path, const scheme::SchemeOptions &options,
                 const scheme::WeaponTable &weapons);
