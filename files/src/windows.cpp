@@ -1,5 +1,4 @@
 #include "windows.h"
-#include "windows_faults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -107,7 +106,7 @@ std::optional<SystemError> writeAt(HANDLE file, std::uint64_t offset, const std:
         OVERLAPPED to = at(offset + done);
         DWORD n = 0;
         const DWORD ask = DWORD(std::min<std::size_t>(size - done, 1u << 30));
-        if (faults::fails(faults::Call::WriteFile) || !::WriteFile(file, data + done, ask, &n, &to)) {
+        if (injectedFault(faults::Call::WriteFile) || !::WriteFile(file, data + done, ask, &n, &to)) {
             error = lastWin32Error();
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "head.h"
 #include "reasons.h"
+#include "windows_faults.h"
 
 #include <QString>
 
@@ -55,5 +56,18 @@ std::optional<SystemError> writeAt(HANDLE file, std::uint64_t offset, const std:
                                    std::size_t size, std::size_t *written = nullptr);
 
 bool runningUnderWine();
+
+// Whether the tests' fault table makes this call fail now; when it does, its
+// code is the thread's last error, as the real call would have left it.
+inline bool injectedFault(faults::Call call, const faults::Fault **row = nullptr)
+{
+    const faults::Fault *fault = faults::fails(call);
+    if (!fault)
+        return false;
+    ::SetLastError(fault->code);
+    if (row)
+        *row = fault;
+    return true;
+}
 
 } // namespace files::detail

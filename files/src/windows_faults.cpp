@@ -29,7 +29,7 @@ void clear()
     set({});
 }
 
-bool fails(Call call, const Fault **fault)
+const Fault *fails(Call call)
 {
     Table &t = table();
     ++t.calls[std::size_t(call)];
@@ -38,12 +38,9 @@ bool fails(Call call, const Fault **fault)
             continue;
         if (row.times > 0)
             --row.times;
-        if (fault)
-            *fault = &row;
-        ::SetLastError(row.code);
-        return true;
+        return &row;
     }
-    return false;
+    return nullptr;
 }
 
 bool replaceFileUnderWine()

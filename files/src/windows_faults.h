@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include <windows.h>
-
 // A seam for the tests: makes named Win32 calls of a save fail with a given
 // code, so that every error path runs, under Wine as well as on Windows. The
 // program never sets a table, and then every call goes straight through.
@@ -21,7 +19,7 @@ enum class Call {
 
 struct Fault {
     Call call;
-    DWORD code;
+    unsigned long code; // a Win32 error code
     int times = -1; // how many calls fail before the call works again; -1: all of them
     // ReplaceFileW only: what it had done before it failed, as its documentation
     // allows: the old file moved to the backup name (1177, and 1176 where no
@@ -34,9 +32,8 @@ struct Fault {
 void set(std::vector<Fault> table, bool replaceFileUnderWine = false);
 void clear();
 
-// For the save: whether this call fails now. When it does, the code is set as
-// the thread's last error and `fault` (when given) names the row.
-bool fails(Call call, const Fault **fault = nullptr);
+// For the save: the row that makes this call fail now, or none.
+const Fault *fails(Call call);
 bool replaceFileUnderWine();
 // How often each call was made since the table was set, failed or not.
 int calls(Call call);

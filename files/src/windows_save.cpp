@@ -1,6 +1,5 @@
 #include "savesteps.h"
 #include "windows.h"
-#include "windows_faults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,13 +52,6 @@ DWORD retried(Win32Call call)
     }
 }
 
-StepError failedWith(DWORD code)
-{
-    if (code == ERROR_SUCCESS)
-        return std::nullopt;
-    return win32Error(code);
-}
-
 bool exists(const std::wstring &name)
 {
     return ::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -67,29 +59,29 @@ bool exists(const std::wstring &name)
 
 bool flushed(HANDLE file)
 {
-    return !faults::fails(Call::FlushFileBuffers) && ::FlushFileBuffers(file);
+    return !injectedFault(Call::FlushFileBuffers) && ::FlushFileBuffers(file);
 }
 
 bool moved(const std::wstring &from, const std::wstring &to)
 {
-    return !faults::fails(Call::MoveFileExW)
+    return !injectedFault(Call::MoveFileExW)
         && ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 bool deleted(const std::wstring &name)
 {
-    return !faults::fails(Call::DeleteFileW) && ::DeleteFileW(name.c_str());
+    return !injectedFault(Call::DeleteFileW) && ::DeleteFileW(name.c_str());
 }
 
 bool replaced(const std::wstring &target, const std::wstring &replacement, const std::wstring &backup)
 {
     const faults::Fault *fault = nullptr;
-    if (faults::fails(Call::ReplaceFileW, &fault)) {
+    if (injectedFault(Call::ReplaceFileW, &fault)) {
         // Leave the files as ReplaceFileW would have left them, so that
         // what follows meets what it would meet on Windows.
         if (fault->movedAside) {
             ::MoveFileExW(target.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING);
-            ::SetLastError(fault->code);
+            ::SetLastError(DWORD(fault->code));
         }
         return false;
     }
@@ -112,7 +104,7 @@ public:
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
             m_name = nativePath(siblingName(target));
-            if (!faults::fails(Call::CreateNewFile))
+            if (!injectedFault(Call::CreateNewFile))
                 m_file.reset(::CreateFileW(m_name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                            FILE_ATTRIBUTE_NORMAL, nullptr));
             if (m_file)
@@ -177,7 +169,7 @@ public:
         if (!setDoomed(false))
             return lastWin32Error();
         const DWORD code = retried([&] {
-            return !faults::fails(Call::RenameByHandle)
+            return !injectedFault(Call::RenameByHandle)
                 && ::SetFileInformationByHandle(m_file.get(), FileRenameInfo, rename, DWORD(buffer.size()));
         });
         if (code != ERROR_SUCCESS) {
@@ -420,8 +412,8 @@ QString finalPath(const QString &path)
 {
     Handle file(::CreateFileW(nativePath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file)
-        return {};
+    if (!file || ::GetFileType(file.get()) != FILE_TYPE_DISK)
+        return {}; // NUL, CON, a pipe: no file to lead to
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         const DWORD length = ::GetFinalPathNameByHandleW(file.get(), buffer.data(), DWORD(buffer.size()),

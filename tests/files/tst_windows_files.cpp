@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,21 +113,18 @@ Bytes savedOver(const scheme::Scheme &s, const Bytes &old)
     return reliability::laidOver(s, old);
 }
 
-// A process started with the command line as it stands, in `folder` when
-// given; `program` names the file to run where the line's first word would
-// be searched for or given an .exe.
-PROCESS_INFORMATION startProcess(std::wstring commandLine, const QString &folder = {},
-                                 const std::wstring &program = {})
+// Starts the command line as it stands, in `folder` when given; `program`
+// names the file to run where the line's first word would be searched for
+// or given an .exe.
+bool startProcess(PROCESS_INFORMATION &process, std::wstring commandLine, const QString &folder = {},
+                  const std::wstring &program = {})
 {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
+    process = PROCESS_INFORMATION{};
     const std::wstring dir = native(folder);
-    if (!::CreateProcessW(program.empty() ? nullptr : program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                          0, nullptr,
-                          folder.isEmpty() ? nullptr : dir.c_str(), &startup, &process))
-        return PROCESS_INFORMATION{};
-    return process;
+    return ::CreateProcessW(program.empty() ? nullptr : program.c_str(), commandLine.data(), nullptr, nullptr,
+                            FALSE, 0, nullptr, folder.isEmpty() ? nullptr : dir.c_str(), &startup, &process);
 }
 
 DWORD waitForExit(PROCESS_INFORMATION &process)
@@ -160,11 +158,11 @@ QString finalPathOf(const QString &path)
 QString makeSymlink(const QString &folder, const QString &name, const QString &target)
 {
     if (testplatform::underWine()) {
-        PROCESS_INFORMATION ln =
-            startProcess(L"ln -s " + target.toStdWString() + L" " + name.toStdWString(), folder, L"Z:\\bin\\ln");
-        if (!ln.hProcess)
+        PROCESS_INFORMATION ln{};
+        if (!startProcess(ln, L"ln -s " + target.toStdWString() + L" " + name.toStdWString(), folder,
+                          L"Z:\\bin\\ln"))
             return QStringLiteral("Wine could not start ln: error %1").arg(::GetLastError());
-        waitForExit(ln); // Wine's exit code of a Unix program says nothing
+        // Wine gives no handle of a Unix process to wait on: the link shows when it is made.
     } else if (!::CreateSymbolicLinkW(native(folder + '/' + name).c_str(), native(target).c_str(),
                                       SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
         return QStringLiteral("CreateSymbolicLinkW: error %1").arg(::GetLastError());
@@ -176,6 +174,21 @@ QString makeSymlink(const QString &folder, const QString &name, const QString &t
     if (finalPathOf(folder + '/' + name) != finalPathOf(folder + '/' + target))
         return QStringLiteral("the link does not lead to the target");
     return {};
+}
+
+void removeSymlink(const QString &folder, const QString &name)
+{
+    if (!testplatform::underWine()) {
+        ::DeleteFileW(native(folder + '/' + name).c_str());
+        return;
+    }
+    PROCESS_INFORMATION rm{};
+    if (!startProcess(rm, L"rm -f " + name.toStdWString(), folder, L"Z:\\bin\\rm"))
+        return;
+    QElapsedTimer wait;
+    wait.start();
+    while (othersIn(folder, {}).contains(name) && wait.elapsed() < 10000)
+        ::Sleep(10);
 }
 
 // What a save under a fault table must leave: the new scheme at the chosen
@@ -866,22 +879,17 @@ void tst_WindowsFiles::heldForAMoment_saveWaitsItOut()
     const Bytes old = reliability::oldFilePattern();
     QVERIFY(writeAll(path, old));
     const QString holder = QCoreApplication::applicationDirPath() + "/" WIN_HOLDER_NAME;
-    PROCESS_INFORMATION held =
-        startProcess(L"\"" + native(holder) + L"\" \"" + native(path) + L"\" 300");
-    QVERIFY2(held.hProcess, qPrintable(QStringLiteral("CreateProcessW: error %1").arg(::GetLastError())));
-
-    // Held once a writer that shares everything can no longer open it.
-    QElapsedTimer wait;
-    wait.start();
-    bool isHeld = false;
-    while (!isHeld && wait.elapsed() < 20000 && ::WaitForSingleObject(held.hProcess, 0) == WAIT_TIMEOUT) {
-        HANDLE h = ::CreateFileW(native(path).c_str(), GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-        isHeld = h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION;
-        if (h != INVALID_HANDLE_VALUE)
-            ::CloseHandle(h);
-    }
+    const std::wstring eventName = L"vallorn-holder-" + std::to_wstring(::GetCurrentProcessId());
+    HANDLE holding = ::CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+    QVERIFY(holding);
+    PROCESS_INFORMATION held{};
+    QVERIFY2(startProcess(held, L"\"" + native(holder) + L"\" \"" + native(path) + L"\" 300 " + eventName),
+             qPrintable(QStringLiteral("CreateProcessW: error %1").arg(::GetLastError())));
+    // The holder says when it has the file; nothing here may open it before
+    // then, or the holder's own open would meet that handle.
+    HANDLE either[] = {holding, held.hProcess};
+    const bool isHeld = ::WaitForMultipleObjects(2, either, FALSE, 20000) == WAIT_OBJECT_0;
+    ::CloseHandle(holding);
     QElapsedTimer timer;
     timer.start();
     const scheme::Scheme s = reliability::variedScheme(reliability::kSaltB);
@@ -915,6 +923,8 @@ void tst_WindowsFiles::symlink_keptAndItsTargetSaved()
     const QString why = makeSymlink(dir.path(), "link.wsc", "target.wsc");
     if (!why.isEmpty())
         QSKIP(qPrintable("no symbolic link could be made here: " + why));
+    // Wine deletes what a Unix link leads to, not the link, so the link goes as it came.
+    const auto removeLink = qScopeGuard([&] { removeSymlink(dir.path(), "link.wsc"); });
 
     files::detail::faults::set({}, replaceFile);
     const scheme::Scheme s = reliability::variedScheme(reliability::kSaltB);
