@@ -1,7 +1,8 @@
 // What Windows itself makes of the program: the frames it draws from each
 // window's styles, the owner that keeps a window out of the taskbar or ties it
-// to another, and the registry value the path is kept in. Read back with the
-// Win32 API from the program's own windows, shown by the windows platform.
+// to another, the program a link starts, and the registry value the path is
+// kept in. Read back with the Win32 API from the program's own windows, shown
+// by the windows platform.
 #include <editor/frmmain.h>
 #include <editor/seams.h>
 #include <windows/exitquestion.h>
@@ -9,12 +10,19 @@
 #include <windows/picturewindow.h>
 #include <windows/look.h>
 #include <windows/savereport.h>
+#include <windowfacts/windowfacts.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include <testplatform.h>
@@ -33,6 +41,38 @@ QString textOf(HWND window)
     return QString::fromWCharArray(text);
 }
 
+// Starts `application` (none: the name at the start of the line is searched
+// for) with `line` as the starter does, but suspended, so that nothing of it
+// runs; returns the image the process was made from, and ends it.
+QString imageStarted(const QString &application, const QString &line)
+{
+    const std::wstring program = application.toStdWString();
+    std::wstring commandLine = line.toStdWString();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(application.isEmpty() ? nullptr : program.c_str(), commandLine.data(), nullptr,
+                        nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup, &process))
+        return QStringLiteral("(not started: error %1)").arg(GetLastError());
+    wchar_t image[MAX_PATH * 2] = {};
+    DWORD size = DWORD(std::size(image));
+    const bool named = QueryFullProcessImageNameW(process.hProcess, 0, image, &size);
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return named ? QString::fromWCharArray(image, int(size)) : QStringLiteral("(no image name)");
+}
+
+QString systemFile(UINT(WINAPI *folderOf)(LPWSTR, UINT), const wchar_t *name)
+{
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = folderOf(folder, MAX_PATH);
+    return QString::fromWCharArray(folder, int(length)) + QLatin1Char('\\') + QString::fromWCharArray(name);
+}
+
 } // namespace
 
 class tst_Win32 : public QObject {
@@ -41,6 +81,8 @@ private slots:
     void initTestCase();
     void frames_data();
     void frames();
+    void links_startTheWindowsFoldersExplorer_data();
+    void links_startTheWindowsFoldersExplorer();
     void settings_keepThePathUnderTheUsersSoftwareKey();
     void fonts_areTheSystemsOwn();
 
@@ -125,6 +167,47 @@ void tst_Win32::frames()
     window->hide();
     if (ownWindow && !qobject_cast<PictureWindow *>(window))
         delete window;
+}
+
+// A link starts explorer.exe from the Windows folder, even with another
+// explorer.exe where a bare name is looked for first.
+void tst_Win32::links_startTheWindowsFoldersExplorer_data()
+{
+    QTest::addColumn<bool>("besideProgram"); // else in the current folder
+    QTest::newRow("beside the program") << true;
+    QTest::newRow("in the current folder") << false;
+}
+
+void tst_Win32::links_startTheWindowsFoldersExplorer()
+{
+    QFETCH(bool, besideProgram);
+
+    QTemporaryDir current;
+    QVERIFY(current.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(current.path()));
+    const QString planted =
+        QDir(besideProgram ? QCoreApplication::applicationDirPath() : current.path()).filePath("explorer.exe");
+    QFile::remove(planted); // left by a run that was killed
+    const auto cleanUp = qScopeGuard([&] {
+        QDir::setCurrent(before);
+        QFile::remove(planted);
+    });
+    // Any program will do; it never runs.
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), planted));
+
+    const QString line = QLatin1String(kShellPrefix) + QLatin1String(windowfacts::kHomePage);
+    const QString bare = imageStarted(QString(), line);
+    QVERIFY2(QFileInfo(bare) == QFileInfo(planted),
+             qPrintable("a bare name found " + bare + ", not the planted file"));
+
+    // Wine runs its own explorer for the Windows folder's, and names the
+    // image from its system folder.
+    const QString expected = testplatform::underWine() ? systemFile(GetSystemDirectoryW, L"explorer.exe")
+                                                       : systemFile(GetWindowsDirectoryW, L"explorer.exe");
+    QCOMPARE(DesktopStarter::application(), systemFile(GetWindowsDirectoryW, L"explorer.exe"));
+    const QString started = imageStarted(DesktopStarter::application(), line);
+    QVERIFY2(QFileInfo(started) == QFileInfo(expected), qPrintable(started));
 }
 
 void tst_Win32::settings_keepThePathUnderTheUsersSoftwareKey()
