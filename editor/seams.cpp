@@ -116,13 +116,16 @@ void DesktopStarter::start(const QString &commandLine, int windowStyle)
 #ifdef Q_OS_WIN
     // Windows has the shell the command names: the line runs as written, in
     // the window style given (0 hidden, 2 minimised: the show-window codes).
+    const std::wstring program = application().toStdWString();
+    if (program.empty())
+        return;
     std::wstring line = commandLine.toStdWString();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = WORD(windowStyle);
     PROCESS_INFORMATION process{};
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                        &startup, &process)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
@@ -132,6 +135,23 @@ void DesktopStarter::start(const QString &commandLine, int windowStyle)
     QDesktopServices::openUrl(QUrl(commandLine.mid(shell.size()), QUrl::StrictMode));
 #endif
 }
+
+#ifdef Q_OS_WIN
+QString DesktopStarter::application()
+{
+    const UINT size = GetWindowsDirectoryW(nullptr, 0);
+    if (size == 0)
+        return QString();
+    std::wstring folder(size, L'\0');
+    const UINT length = GetWindowsDirectoryW(folder.data(), size);
+    if (length == 0 || length >= size)
+        return QString();
+    folder.resize(length);
+    if (folder.back() != L'\\')
+        folder += L'\\';
+    return QString::fromStdWString(folder + L"explorer.exe");
+}
+#endif
 
 void endProgramNow()
 {

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#elif defined(Q_OS_WIN)
+#include <QApplication>
 #endif
 
 namespace desktop {
@@ -205,6 +207,43 @@ bool FrameKeeper::takeFrameExtents(xcb_connection_t *connection,
     return true;
 }
 
+#elif defined(Q_OS_WIN)
+
+// Windows keeps an owned window above its owner. A modal window that no
+// window owns falls behind the editor it blocks as soon as the editor comes
+// to the front (its taskbar button does that), and, being a tool window, has
+// no taskbar button of its own to bring it back. So each time it opens it is
+// owned by the program's main window, the one open window with a taskbar
+// button, much as X11 keeps it over the program's own windows.
+class OwnerKeeper : public QObject {
+public:
+    explicit OwnerKeeper(QWidget *window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Sent before the window is shown, which is when Qt hands the owner to Windows.
+        if (watched == m_window && event->type() == QEvent::Show && m_window->windowHandle())
+            m_window->windowHandle()->setTransientParent(mainWindow());
+        return false;
+    }
+
+private:
+    QWindow *mainWindow() const
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (window != m_window && window->windowType() == Qt::Window && window->isVisible())
+                return window->windowHandle();
+        }
+        return nullptr;
+    }
+
+    QWidget *m_window;
+};
+
 #endif
 
 } // namespace
@@ -218,12 +257,14 @@ void keepFrame(QWidget *window, Frame frame)
     // Windows draws the frame the flags describe: a tool window's small title
     // bar keeps the window out of the taskbar, the fixed-size frame has no
     // sizing border, and a close button comes with the system menu (which a
-    // tool window shows as nothing else). A parentless window has no owner.
+    // tool window shows as nothing else). A parentless window has no owner;
+    // a caption window is given the main window as one.
     switch (frame) {
     case Frame::Main:
         break;
     case Frame::Caption:
         window->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+        new OwnerKeeper(window);
         break;
     case Frame::Picture:
         window->setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint

@@ -96,6 +96,13 @@ public:
 class DesktopStarter : public ProgramStarter {
 public:
     void start(const QString &commandLine, int windowStyle) override;
+
+#ifdef Q_OS_WIN
+    // The program a link command starts on Windows: explorer.exe in the
+    // Windows folder, by its full path. Named bare, it would be looked for
+    // beside the editor and in the current folder first.
+    static QString application();
+#endif
 };
 
 // Ends the process at once with exit code 0, running no further handler.

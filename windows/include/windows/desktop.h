@@ -11,7 +11,8 @@ enum class Frame {
     // The editor: the frame Qt asks for from its window flags.
     Main,
     // A modal question or report: a title bar with the caption and nothing
-    // else, out of the taskbar and the pager.
+    // else, out of the taskbar and the pager, over the program's main window
+    // (on Windows owned by it).
     Caption,
     // A picture window: a small title bar with a close button only, out of the
     // taskbar and the pager, owned by no window, placed by the desktop.
