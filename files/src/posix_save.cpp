@@ -5,7 +5,6 @@
 #include "savesteps.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -122,18 +121,6 @@ private:
 };
 
 } // namespace
-
-QString saveTarget(const QString &path)
-{
-    QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    // A dangling link: create the file it points at.
-    return info.symLinkTarget();
-}
 
 std::unique_ptr<SaveSteps> saveSteps(const QString &target)
 {

@@ -30,6 +30,20 @@ QString siblingName(const QString &target)
 
 namespace {
 
+// The file a save really writes: where a symlink leads, so that the link
+// stays and its target takes the scheme.
+QString saveTarget(const QString &path)
+{
+    QFileInfo info(path);
+    if (!info.isSymbolicLink())
+        return path;
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    // A dangling link: create the file it points at.
+    return info.symLinkTarget();
+}
+
 // Runs of positions that may be put down when the old head cannot be read:
 // the ones the writer writes anyway, and the skipped ones the old file does
 // not reach (they read as 0 and stay 0).

@@ -77,10 +77,6 @@ public:
     virtual StepError syncInPlace() = 0;
 };
 
-// The file a save really writes: where a symlink leads, so that the link
-// stays and its target takes the scheme.
-QString saveTarget(const QString &path);
-
 // The steps for the file at `target` (a path no symlink stands in for) on this system.
 std::unique_ptr<SaveSteps> saveSteps(const QString &target);
 

@@ -312,9 +312,47 @@ Placed placeNewFile(const QString &path, const std::wstring &target, Handle *old
     return replaceWith(temp, path, target);
 }
 
+// Where an open handle of the path leads, as the system resolves every link
+// on the way; empty where it cannot be opened or told.
+QString finalPath(const QString &path)
+{
+    Handle file(::CreateFileW(nativePath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file || ::GetFileType(file.get()) != FILE_TYPE_DISK)
+        return {}; // NUL, CON, a pipe: no file to lead to
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(file.get(), buffer.data(), DWORD(buffer.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return {};
+        if (length < buffer.size()) {
+            QString final = QString::fromWCharArray(buffer.data(), int(length));
+            if (final.startsWith(QLatin1String("\\\\?\\UNC\\")))
+                final = QLatin1String("\\\\") + final.mid(8);
+            else if (final.startsWith(QLatin1String("\\\\?\\")))
+                final = final.mid(4);
+            return QDir::fromNativeSeparators(final);
+        }
+        buffer.resize(length);
+    }
+}
+
+// A link that does not show as one (a Unix symlink seen through Wine) is
+// followed here: where the file really is, only where that is elsewhere, so
+// that the name keeps the user's spelling otherwise.
+QString linkedFile(const QString &target)
+{
+    const QString final = finalPath(target);
+    if (final.isEmpty()
+        || final.compare(QDir::cleanPath(QFileInfo(target).absoluteFilePath()), Qt::CaseInsensitive) == 0)
+        return target;
+    return final;
+}
+
 class WindowsSteps final : public SaveSteps {
 public:
-    explicit WindowsSteps(const QString &target) : m_path(target), m_target(nativePath(target)) {}
+    explicit WindowsSteps(const QString &target) : m_path(linkedFile(target)), m_target(nativePath(m_path)) {}
 
     StepError find(Found &found) override
     {
@@ -406,50 +444,7 @@ private:
     Handle m_file;
 };
 
-// Where an open handle of the path leads, as the system resolves every link
-// on the way; empty where it cannot be opened or told.
-QString finalPath(const QString &path)
-{
-    Handle file(::CreateFileW(nativePath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file || ::GetFileType(file.get()) != FILE_TYPE_DISK)
-        return {}; // NUL, CON, a pipe: no file to lead to
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = ::GetFinalPathNameByHandleW(file.get(), buffer.data(), DWORD(buffer.size()),
-                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0)
-            return {};
-        if (length < buffer.size()) {
-            QString final = QString::fromWCharArray(buffer.data(), int(length));
-            if (final.startsWith(QLatin1String("\\\\?\\UNC\\")))
-                final = QLatin1String("\\\\") + final.mid(8);
-            else if (final.startsWith(QLatin1String("\\\\?\\")))
-                final = final.mid(4);
-            return QDir::fromNativeSeparators(final);
-        }
-        buffer.resize(length);
-    }
-}
-
 } // namespace
-
-QString saveTarget(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.isSymbolicLink()) {
-        const QString canonical = info.canonicalFilePath();
-        // A dangling link: create the file it points at.
-        return canonical.isEmpty() ? info.symLinkTarget() : canonical;
-    }
-    // Links that do not show as links (a Unix symlink seen through Wine):
-    // where the file really is, only where that is elsewhere, so that the
-    // name keeps the user's spelling otherwise.
-    const QString final = finalPath(path);
-    if (final.isEmpty() || final.compare(QDir::cleanPath(info.absoluteFilePath()), Qt::CaseInsensitive) == 0)
-        return path;
-    return final;
-}
 
 std::unique_ptr<SaveSteps> saveSteps(const QString &target)
 {

@@ -5,21 +5,8 @@
 # on the same scheme files: good ones, odd ones and ones it refuses.
 set -euo pipefail
 
-if (($# != 5)); then
-    echo "usage: $0 LINUX_TOOL WINDOWS_TOOL WINE_RUN WINE_BUILD WORK" >&2
-    exit 2
-fi
-linux_tool=$1 windows_tool=$2 wine_run=$3 wine_build=$4 work=$5
-
-# The scheme builders of the end-to-end tests; sourcing runs nothing.
-# shellcheck source=../e2e/lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
-set +e +o pipefail
-set -u
-
-rm -rf "$work"
-mkdir -p "$work/files"
-cd "$work/files"
+# shellcheck source=two-tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/two-tools.sh" "$@"
 
 startup_scheme
 write_scheme start.wsc

@@ -650,13 +650,9 @@ void tst_WindowsFiles::killedSave_leavesWholeOldOrWholeNew()
         state->started = 0;
         state->inSave = 0;
         state->saves = 0;
-        std::wstring command = L"\"" + native(saver) + L"\" \"" + native(file) + L"\" \"" + native(statePath)
-            + L"\" " + (fileIsA ? L"B" : L"A");
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
-        QVERIFY2(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                  &process),
+        QVERIFY2(startProcess(process, L"\"" + native(saver) + L"\" \"" + native(file) + L"\" \""
+                                           + native(statePath) + L"\" " + (fileIsA ? L"B" : L"A")),
                  qPrintable(QStringLiteral("CreateProcessW: error %1").arg(::GetLastError())));
         QElapsedTimer wait;
         wait.start();
@@ -669,11 +665,7 @@ void tst_WindowsFiles::killedSave_leavesWholeOldOrWholeNew()
         } else {
             ::TerminateProcess(process.hProcess, 99); // never leave a saver running behind a failed test
         }
-        ::WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        ::GetExitCodeProcess(process.hProcess, &code);
-        ::CloseHandle(process.hProcess);
-        ::CloseHandle(process.hThread);
+        const DWORD code = waitForExit(process);
         if (!state->started) {
             failure = QStringLiteral("kill %1: the saver did not start (exit code %2)").arg(kill).arg(code);
             break;

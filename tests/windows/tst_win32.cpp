@@ -288,10 +288,9 @@ void tst_Win32::modalWindows()
     QVERIFY2(!seen.editorEnabled, "the editor takes no input while the window waits");
     // Owned by the editor it blocks: Windows keeps an owned window above its
     // owner whatever brings the owner forward, and hides it while the owner
-    // is minimised. With
-    // no owner (as Qt makes a parentless dialog) the editor, brought to the
-    // front, covered the window, which as a tool window has no taskbar button
-    // to get it back by.
+    // is minimised. With no owner (as Qt makes a parentless dialog) the
+    // editor, brought to the front, covered the window, which as a tool
+    // window has no taskbar button to get it back by.
     QCOMPARE(seen.owner, editor);
     QVERIFY2(seen.aboveEditor, "the window opened behind the editor");
     QVERIFY2(seen.aboveEditorBroughtToFront, "the editor, brought to the front, hid the window");
