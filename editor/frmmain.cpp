@@ -7,11 +7,11 @@
 #include <bakedpictures/bakedpictures.h>
 #include <widgets/clicklabel.h>
 #include <widgets/picturebox.h>
-#include <windows/desktop.h>
-#include <windows/exitquestion.h>
-#include <windows/look.h>
-#include <windows/picturewindow.h>
-#include <windows/savereport.h>
+#include <dialogs/desktop.h>
+#include <dialogs/exitquestion.h>
+#include <dialogs/look.h>
+#include <dialogs/picturewindow.h>
+#include <dialogs/savereport.h>
 #include <windowfacts/windowfacts.h>
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include <editor/frmmain.h>
 
-#include <windows/look.h>
+#include <dialogs/look.h>
 
 #include <QApplication>
 

@@ -4,7 +4,7 @@
 #include <editor/optioncontrols.h>
 #include <editor/places.h>
 #include <widgets/valuelist.h>
-#include <windows/look.h>
+#include <dialogs/look.h>
 
 #include <QCheckBox>
 #include <QLabel>

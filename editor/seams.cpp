@@ -1,7 +1,7 @@
 #include <editor/seams.h>
 
-#include <windows/failurereport.h>
-#include <windows/savereport.h>
+#include <dialogs/failurereport.h>
+#include <dialogs/savereport.h>
 
 #include <QDesktopServices>
 #include <QDir>

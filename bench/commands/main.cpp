@@ -7,7 +7,7 @@
 
 #include <editor/frmmain.h>
 #include <files/schemefile.h>
-#include <windows/savereport.h>
+#include <dialogs/savereport.h>
 
 #include <scheme/catalogue.h>
 #include <scheme/codec.h>

@@ -1,7 +1,7 @@
-#include "identity.h"
+#include "linux_identity.h"
 #include "posix.h"
 #include "posix_reasons.h"
-#include "rename.h"
+#include "linux_rename.h"
 #include "savesteps.h"
 
 #include <QFile>
@@ -26,7 +26,7 @@ Placed placed(const RenameOutcome &outcome)
     return {stepError(outcome.error), outcome.created, {}};
 }
 
-// A new inode renamed over the target (rename.cpp), or the target written
+// A new inode renamed over the target (linux_rename.cpp), or the target written
 // where it is through one descriptor.
 class PosixSteps final : public SaveSteps {
 public:

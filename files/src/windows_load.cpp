@@ -1,5 +1,5 @@
 #include "platform.h"
-#include "windows.h"
+#include "windows_system.h"
 
 namespace files::detail {
 

@@ -1,5 +1,5 @@
 #include "savesteps.h"
-#include "windows.h"
+#include "windows_system.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // The command-line tool, run as a user runs it, against small prepared files.
-#include "../editor/support.h"
+#include "editorharness.h"
 
 #include <scheme/catalogue.h>
 #include <scheme/codec.h>

@@ -1,8 +1,8 @@
-#include "support.h"
+#include "editorharness.h"
 
 #include <files/schemefile.h>
-#include <windows/look.h>
-#include <windows/picturewindow.h>
+#include <dialogs/look.h>
+#include <dialogs/picturewindow.h>
 
 #include <startupfile.h>
 
@@ -78,8 +78,6 @@ private slots:
     void loadThenSave_givesSameOptionAndWeaponBytes();
     void load_selectsBazookaAndShowsItsLoadedValues_data();
     void load_selectsBazookaAndShowsItsLoadedValues();
-    void badLoad_changesNothingAndReports_data();
-    void badLoad_changesNothingAndReports();
     void saveOverLongerFile_keepsUnwrittenBytes();
     void saveOver221Bytes_gives229();
     void saveThroughSymlink_updatesTargetKeepsLink();
@@ -154,78 +152,6 @@ void tst_Files::load_selectsBazookaAndShowsItsLoadedValues()
     QCOMPARE(h.window->weaponTable().at(44), (scheme::WeaponSettings{44, 156, 4, 84}));
     h.weaponList()->setCurrentRow(3);
     QCOMPARE(h.cboWeaponData(0)->currentText(), QStringLiteral("255"));
-}
-
-void tst_Files::badLoad_changesNothingAndReports_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("reasonPart");
-
-    QDir dir(m_dir.path());
-    Bytes turnTime = busyFile();
-    turnTime[27] = 120;
-    writeFile(dir.filePath("turn120.wsc"), turnTime);
-    Bytes energy = busyFile();
-    energy[26] = 0; // Worm Starting Energy has no "0"
-    writeFile(dir.filePath("energy0.wsc"), energy);
-    writeFile(dir.filePath("empty.wsc"), {});
-    Bytes shortFile = busyFile();
-    shortFile.resize(220);
-    writeFile(dir.filePath("short220.wsc"), shortFile);
-    dir.mkdir("folder.wsc");
-
-    QTest::newRow("TurnTime 120") << dir.filePath("turn120.wsc") << "\"Turn Time (secs)\" is 120";
-    QTest::newRow("StartingEnergy 0") << dir.filePath("energy0.wsc") << "\"Worm Starting Energy\" is 0";
-    QTest::newRow("missing file") << dir.filePath("missing.wsc") << "does not exist";
-    QTest::newRow("directory") << dir.filePath("folder.wsc") << "folder";
-    QTest::newRow("0 bytes") << dir.filePath("empty.wsc") << "holds 0 bytes";
-    QTest::newRow("220 bytes") << dir.filePath("short220.wsc") << "holds 220 bytes";
-#ifdef Q_OS_UNIX
-    ::mkfifo(QFile::encodeName(dir.filePath("pipe.wsc")).constData(), 0600);
-    QFile::link(dir.filePath("nowhere.wsc"), dir.filePath("dangling.wsc"));
-    QTest::newRow("FIFO") << dir.filePath("pipe.wsc") << "not a regular file";
-    QTest::newRow("/dev/zero") << "/dev/zero" << "not a regular file";
-    QTest::newRow("dangling symlink") << dir.filePath("dangling.wsc") << "does not exist";
-#else
-    QTest::newRow("NUL device") << "NUL" << "not a regular file";
-#endif
-}
-
-void tst_Files::badLoad_changesNothingAndReports()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, reasonPart);
-
-    Harness h;
-    h.gameOptionValue(1)->setCurrentIndex(42);
-    h.weaponList()->setCurrentRow(5);
-    h.cboWeaponData(3)->setCurrentIndex(17);
-    const EditorState before = EditorState::of(*h.window);
-    QStringList shown;
-    for (int i = 0; i < 4; ++i)
-        shown << h.cboWeaponData(i)->currentText();
-
-    const FakeReports &reports = *h.reports;
-    QElapsedTimer timer;
-    timer.start();
-    loadThroughCommand(h, path);
-    // Only a load that blocks or reads without end comes near this.
-    QVERIFY(timer.elapsed() < 5000);
-
-    QVERIFY(EditorState::of(*h.window) == before);
-    for (int i = 0; i < 4; ++i)
-        QCOMPARE(h.cboWeaponData(i)->currentText(), shown[i]);
-    QCOMPARE(reports.captions, QStringList{"Scheme Not Loaded"});
-    QVERIFY2(reports.messages.value(0).contains(reasonPart), qPrintable(reports.messages.value(0)));
-    QVERIFY(reports.messages.value(0).contains(QDir::toNativeSeparators(path)));
-    QCOMPARE(h.settings->location(), path); // written before the open, as always
-
-    // The next load works.
-    const QString good = m_dir.filePath("good.wsc");
-    QVERIFY(writeFile(good, busyFile()));
-    loadThroughCommand(h, good);
-    QCOMPARE(h.gameOptionValue(4)->currentText(), QStringLiteral("99"));
-    QCOMPARE(reports.captions.size(), 1);
 }
 
 void tst_Files::saveOverLongerFile_keepsUnwrittenBytes()

@@ -1,11 +1,11 @@
-#include "support.h"
+#include "editorharness.h"
 
 #include <bakedpictures/bakedpictures.h>
-#include <windows/exitquestion.h>
-#include <windows/failurereport.h>
-#include <windows/look.h>
-#include <windows/picturewindow.h>
-#include <windows/savereport.h>
+#include <dialogs/exitquestion.h>
+#include <dialogs/failurereport.h>
+#include <dialogs/look.h>
+#include <dialogs/picturewindow.h>
+#include <dialogs/savereport.h>
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "support.h"
+#include "editorharness.h"
 
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>

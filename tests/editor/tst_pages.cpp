@@ -1,7 +1,7 @@
-#include "support.h"
+#include "editorharness.h"
 
 #include <scheme/codec.h>
-#include <windows/look.h>
+#include <dialogs/look.h>
 
 #include <QTemporaryDir>
 

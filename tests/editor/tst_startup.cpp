@@ -1,7 +1,7 @@
-#include "support.h"
+#include "editorharness.h"
 
 #include <scheme/catalogue.h>
-#include <windows/look.h>
+#include <dialogs/look.h>
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
-#include "support.h"
+#include "editorharness.h"
 
 #include <editor/optioncontrols.h>
 
-#include <windows/look.h>
+#include <dialogs/look.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
-#include "support.h"
+#include "editorharness.h"
 
 #include <testfonts.h>
 
 #include <editor/optioncontrols.h>
 #include <editor/places.h>
 #include <widgets/picturebox.h>
-#include <windows/exitquestion.h>
-#include <windows/look.h>
+#include <dialogs/exitquestion.h>
+#include <dialogs/look.h>
 
 #include <QImageReader>
 

@@ -1,6 +1,6 @@
-#include "../reliability/filebytes.h"
-#include "../reliability/saverstate.h"
-#include "../reliability/schemes.h"
+#include "filebytes.h"
+#include "saverstate.h"
+#include "schemes.h"
 
 #include "../../files/src/windows_faults.h"
 
@@ -22,11 +22,11 @@
 #include <windows.h>
 #include <psapi.h>
 
-using reliability::Bytes;
-using reliability::firstDifference;
-using reliability::othersIn;
-using reliability::readAll;
-using reliability::writeAll;
+using testfiles::Bytes;
+using testfiles::firstDifference;
+using testfiles::othersIn;
+using testfiles::readFile;
+using testfiles::writeFile;
 
 namespace {
 
@@ -110,7 +110,7 @@ enum class Make { File, BigFile, Folder, Nothing, Device, Pipe };
 // What a save must have left: the scheme laid over these old bytes.
 Bytes savedOver(const scheme::Scheme &s, const Bytes &old)
 {
-    return reliability::laidOver(s, old);
+    return testfiles::laidOver(s, old);
 }
 
 // Starts the command line as it stands, in `folder` when given; `program`
@@ -247,7 +247,7 @@ void tst_WindowsFiles::load_data()
     QTest::addColumn<QString>("reasonPart");
 
     using K = files::FailureKind;
-    const Bytes good = savedOver(reliability::variedScheme(reliability::kSaltA), reliability::oldFilePattern());
+    const Bytes good = savedOver(testfiles::variedScheme(testfiles::kSaltA), testfiles::oldFilePattern());
     Bytes turn120 = good;
     turn120[27] = 120;
     const Bytes short220(good.begin(), good.begin() + 220);
@@ -282,7 +282,7 @@ void tst_WindowsFiles::load()
     QString path = dir.filePath("scheme.wsc");
     HANDLE pipe = INVALID_HANDLE_VALUE;
     switch (make) {
-    case Make::File: QVERIFY(writeAll(path, bytes)); break;
+    case Make::File: QVERIFY(writeFile(path, bytes)); break;
     case Make::BigFile: QVERIFY(writeBigFile(path, bytes)); break;
     case Make::Folder: QVERIFY(QDir(dir.path()).mkdir("scheme.wsc")); break;
     case Make::Nothing: break;
@@ -304,7 +304,7 @@ void tst_WindowsFiles::load()
 
     QVERIFY2(r.ok() == ok, qPrintable(r.failure.reason));
     if (ok) {
-        QCOMPARE(r.scheme->weapons, reliability::variedScheme(reliability::kSaltA).weapons);
+        QCOMPARE(r.scheme->weapons, testfiles::variedScheme(testfiles::kSaltA).weapons);
         return;
     }
     QCOMPARE(r.failure.kind, kind);
@@ -324,7 +324,7 @@ void tst_WindowsFiles::save_data()
     QTest::addColumn<files::SaveMethod>("method");
 
     using M = files::SaveMethod;
-    const Bytes pattern = reliability::oldFilePattern();
+    const Bytes pattern = testfiles::oldFilePattern();
     const Bytes shorter(pattern.begin(), pattern.begin() + 50);
     QTest::newRow("new file") << "new.wsc" << Before::Nothing << Bytes{} << M::Replaced;
     QTest::newRow("over a 300-byte file") << "plain.wsc" << Before::File << pattern << M::Replaced;
@@ -356,25 +356,25 @@ void tst_WindowsFiles::save()
     QStringList expected{QFileInfo(path).fileName()};
     const QString link = folder + "/second name.wsc";
     if (before != Before::Nothing)
-        QVERIFY(writeAll(path, old));
+        QVERIFY(writeFile(path, old));
     if (before == Before::SecondLink) {
         QVERIFY(::CreateHardLinkW(native(link).c_str(), native(path).c_str(), nullptr));
         expected << "second name.wsc";
     }
 
     const scheme::Scheme s = before == Before::Nothing ? scheme::startupScheme()
-                                                       : reliability::variedScheme(reliability::kSaltB);
+                                                       : testfiles::variedScheme(testfiles::kSaltB);
     const files::SaveResult r = files::save(path, s);
     QVERIFY2(r.ok, qPrintable(r.failure.reason));
     QCOMPARE(r.method, method);
 
     const Bytes want = before == Before::Nothing ? golden::startupFile() : savedOver(s, old);
-    const Bytes got = readAll(path);
+    const Bytes got = readFile(path);
     QVERIFY2(got == want, qPrintable(firstDifference(got, want)));
     if (before == Before::Nothing)
         QCOMPARE(got.size(), size_t(scheme::SchemeFileCodec::kWrittenLength));
     if (before == Before::SecondLink)
-        QVERIFY2(readAll(link) == want, "the second name does not see the new bytes");
+        QVERIFY2(readFile(link) == want, "the second name does not see the new bytes");
     QCOMPARE(othersIn(folder, expected), QStringList());
     // The exact name, as the folder lists it.
     QVERIFY(QDir(folder).entryList(QDir::Files).contains(QFileInfo(path).fileName()));
@@ -412,22 +412,22 @@ void tst_WindowsFiles::saveRefused()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = make == Make::Device ? name : dir.filePath(name);
-    const Bytes old = reliability::oldFilePattern();
+    const Bytes old = testfiles::oldFilePattern();
     if (make == Make::File)
-        QVERIFY(writeAll(path, old));
+        QVERIFY(writeFile(path, old));
     if (make == Make::Folder)
         QVERIFY(QDir(dir.path()).mkdir(name));
     if (readOnly)
         QVERIFY(::SetFileAttributesW(native(path).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
     const QStringList before = othersIn(dir.path(), {});
 
-    const files::SaveResult r = files::save(path, reliability::variedScheme(reliability::kSaltB));
+    const files::SaveResult r = files::save(path, testfiles::variedScheme(testfiles::kSaltB));
     QVERIFY(!r.ok);
     QCOMPARE(r.failure.kind, kind);
     QVERIFY2(r.failure.reason.contains(reasonPart), qPrintable(r.failure.reason));
     QVERIFY2(r.failure.reason.endsWith(" The file was not changed."), qPrintable(r.failure.reason));
     if (make == Make::File)
-        QVERIFY(readAll(path) == old);
+        QVERIFY(readFile(path) == old);
     if (readOnly) {
         QCOMPARE(::GetFileAttributesW(native(path).c_str()), DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
         ::SetFileAttributesW(native(path).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -441,8 +441,8 @@ void tst_WindowsFiles::save_keepsAttributesAndCreationTime()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("marked.wsc");
-    const Bytes old = reliability::oldFilePattern();
-    QVERIFY(writeAll(path, old));
+    const Bytes old = testfiles::oldFilePattern();
+    QVERIFY(writeFile(path, old));
     const DWORD marks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
     QVERIFY(::SetFileAttributesW(native(path).c_str(), marks));
     // A creation time no new file could have.
@@ -461,11 +461,11 @@ void tst_WindowsFiles::save_keepsAttributesAndCreationTime()
     QVERIFY(::GetFileAttributesExW(native(path).c_str(), GetFileExInfoStandard, &data));
     const bool creationKept = ::CompareFileTime(&data.ftCreationTime, &created) == 0;
 
-    const scheme::Scheme s = reliability::variedScheme(reliability::kSaltB);
+    const scheme::Scheme s = testfiles::variedScheme(testfiles::kSaltB);
     const files::SaveResult r = files::save(path, s);
     QVERIFY2(r.ok, qPrintable(r.failure.reason));
     QCOMPARE(r.method, files::SaveMethod::Replaced);
-    QVERIFY(readAll(path) == savedOver(s, old));
+    QVERIFY(readFile(path) == savedOver(s, old));
     QVERIFY(::GetFileAttributesExW(native(path).c_str(), GetFileExInfoStandard, &data));
     QCOMPARE(data.dwFileAttributes & (marks | FILE_ATTRIBUTE_READONLY), marks);
     QCOMPARE(othersIn(dir.path(), {"marked.wsc"}), QStringList());
@@ -493,12 +493,12 @@ void tst_WindowsFiles::bigFile_tailCarriedOverInChunks()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("big.wsc");
-    const Bytes oldHead = reliability::oldFilePattern();
+    const Bytes oldHead = testfiles::oldFilePattern();
     QVERIFY(writeBigFile(path, oldHead));
     if (secondLink)
         QVERIFY(::CreateHardLinkW(native(dir.filePath("second.wsc")).c_str(), native(path).c_str(), nullptr));
 
-    const scheme::Scheme s = reliability::variedScheme(reliability::kSaltB);
+    const scheme::Scheme s = testfiles::variedScheme(testfiles::kSaltB);
     const PROCESS_MEMORY_COUNTERS before = memoryNow();
     QElapsedTimer timer;
     timer.start();
@@ -557,10 +557,10 @@ void tst_WindowsFiles::heldOpenByAnother()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("held.wsc");
-    const scheme::Scheme a = reliability::variedScheme(reliability::kSaltA);
-    const scheme::Scheme b = reliability::variedScheme(reliability::kSaltB);
-    const Bytes old = savedOver(a, reliability::oldFilePattern());
-    QVERIFY(writeAll(path, old));
+    const scheme::Scheme a = testfiles::variedScheme(testfiles::kSaltA);
+    const scheme::Scheme b = testfiles::variedScheme(testfiles::kSaltB);
+    const Bytes old = savedOver(a, testfiles::oldFilePattern());
+    QVERIFY(writeFile(path, old));
 
     files::LoadResult loaded;
     files::SaveResult saved;
@@ -581,10 +581,10 @@ void tst_WindowsFiles::heldOpenByAnother()
         QVERIFY2(loaded.failure.reason.contains("does not share"), qPrintable(loaded.failure.reason));
     QVERIFY2(saved.ok == saves, qPrintable(saved.failure.reason));
     if (saved.ok) {
-        QVERIFY(readAll(path) == savedOver(b, old));
+        QVERIFY(readFile(path) == savedOver(b, old));
     } else {
         QVERIFY2(saved.failure.reason.contains("does not share"), qPrintable(saved.failure.reason));
-        QVERIFY(readAll(path) == old);
+        QVERIFY(readFile(path) == old);
     }
     QCOMPARE(othersIn(dir.path(), {"held.wsc"}), QStringList());
 }
@@ -617,18 +617,18 @@ void tst_WindowsFiles::killedSave_leavesWholeOldOrWholeNew()
     const QString statePath = root.filePath("saver.state");
     const QString saver = QCoreApplication::applicationDirPath() + "/" WIN_SAVER_NAME;
 
-    Bytes old = reliability::oldFilePattern();
+    Bytes old = testfiles::oldFilePattern();
     old.resize(size_t(oldSize), 0x5A);
-    const Bytes bytesA = savedOver(reliability::variedScheme(reliability::kSaltA), old);
-    const Bytes bytesB = savedOver(reliability::variedScheme(reliability::kSaltB), old);
-    QVERIFY(writeAll(file, bytesA));
+    const Bytes bytesA = savedOver(testfiles::variedScheme(testfiles::kSaltA), old);
+    const Bytes bytesB = savedOver(testfiles::variedScheme(testfiles::kSaltB), old);
+    QVERIFY(writeFile(file, bytesA));
     QStringList names{"churn.wsc"};
     if (secondLink) {
         QVERIFY(::CreateHardLinkW(native(folder + "/second.wsc").c_str(), native(file).c_str(), nullptr));
         names << "second.wsc";
     }
 
-    QVERIFY(writeAll(statePath, Bytes(4096, 0)));
+    QVERIFY(writeFile(statePath, Bytes(4096, 0)));
     HANDLE stateFile = ::CreateFileW(native(statePath).c_str(), GENERIC_READ | GENERIC_WRITE,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -681,7 +681,7 @@ void tst_WindowsFiles::killedSave_leavesWholeOldOrWholeNew()
         // just before it is moved; a kill in either gap leaves it behind, as
         // does one the system does not finish closing.
         for (const QString &name : othersIn(folder, names)) {
-            const Bytes left = readAll(folder + '/' + name);
+            const Bytes left = readFile(folder + '/' + name);
             ++leftBehind;
             qInfo("kill %d left %s behind: %s", kill, qPrintable(name),
                   left == bytesA   ? "a whole copy of A"
@@ -689,7 +689,7 @@ void tst_WindowsFiles::killedSave_leavesWholeOldOrWholeNew()
                                    : qPrintable(QStringLiteral("%1 bytes of a new file").arg(left.size())));
             QFile::remove(folder + '/' + name);
         }
-        const Bytes now = readAll(file);
+        const Bytes now = readFile(file);
         if (now == bytesA || now == bytesB) {
             flips += (now == bytesA) != fileIsA ? 1 : 0;
             fileIsA = now == bytesA;
@@ -700,7 +700,7 @@ void tst_WindowsFiles::killedSave_leavesWholeOldOrWholeNew()
                           .arg(now.size())
                           .arg(firstDifference(now, bytesA), firstDifference(now, bytesB));
         }
-        if (secondLink && readAll(folder + "/second.wsc") != now)
+        if (secondLink && readFile(folder + "/second.wsc") != now)
             failure = QStringLiteral("kill %1: the second name no longer sees the file's bytes").arg(kill);
     }
     ::UnmapViewOfFile(const_cast<SaverState *>(state));
@@ -805,14 +805,14 @@ void tst_WindowsFiles::faultyStep_leavesOldOrNewOrSaysWhere()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("scheme.wsc");
     QStringList names{"scheme.wsc"};
-    const Bytes old = reliability::oldFilePattern();
+    const Bytes old = testfiles::oldFilePattern();
     if (before != Before::Nothing)
-        QVERIFY(writeAll(path, old));
+        QVERIFY(writeFile(path, old));
     if (before == Before::SecondLink) {
         QVERIFY(::CreateHardLinkW(native(dir.filePath("second.wsc")).c_str(), native(path).c_str(), nullptr));
         names << "second.wsc";
     }
-    const scheme::Scheme s = reliability::variedScheme(reliability::kSaltB);
+    const scheme::Scheme s = testfiles::variedScheme(testfiles::kSaltB);
     const Bytes want = savedOver(s, before == Before::Nothing ? Bytes{} : old);
 
     faults::set(table, replaceFile);
@@ -832,7 +832,7 @@ void tst_WindowsFiles::faultyStep_leavesOldOrNewOrSaysWhere()
     case Outcome::New:
         QVERIFY2(r.ok, qPrintable(r.failure.reason));
         QCOMPARE(r.method, method);
-        QVERIFY2(readAll(path) == want, qPrintable(firstDifference(readAll(path), want)));
+        QVERIFY2(readFile(path) == want, qPrintable(firstDifference(readFile(path), want)));
         QCOMPARE(othersIn(dir.path(), names), QStringList());
         break;
     case Outcome::Old:
@@ -842,7 +842,7 @@ void tst_WindowsFiles::faultyStep_leavesOldOrNewOrSaysWhere()
             QVERIFY(!QFileInfo::exists(path));
             names.clear();
         } else {
-            QVERIFY(readAll(path) == old);
+            QVERIFY(readFile(path) == old);
         }
         QCOMPARE(othersIn(dir.path(), names), QStringList());
         break;
@@ -853,12 +853,12 @@ void tst_WindowsFiles::faultyStep_leavesOldOrNewOrSaysWhere()
         QCOMPARE(left.size(), 1);
         const QString keptAs = dir.filePath(left.first());
         QVERIFY2(r.failure.reason.contains(QDir::toNativeSeparators(keptAs)), qPrintable(r.failure.reason));
-        QVERIFY(readAll(keptAs) == want);
+        QVERIFY(readFile(keptAs) == want);
         break;
     }
     }
     if (before == Before::SecondLink)
-        QVERIFY2(readAll(dir.filePath("second.wsc")) == readAll(path), "the second name no longer sees the file");
+        QVERIFY2(readFile(dir.filePath("second.wsc")) == readFile(path), "the second name no longer sees the file");
 }
 
 // A scanner holds a file it saw written for a few hundred milliseconds,
@@ -868,8 +868,8 @@ void tst_WindowsFiles::heldForAMoment_saveWaitsItOut()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("scanned.wsc");
-    const Bytes old = reliability::oldFilePattern();
-    QVERIFY(writeAll(path, old));
+    const Bytes old = testfiles::oldFilePattern();
+    QVERIFY(writeFile(path, old));
     const QString holder = QCoreApplication::applicationDirPath() + "/" WIN_HOLDER_NAME;
     const std::wstring eventName = L"vallorn-holder-" + std::to_wstring(::GetCurrentProcessId());
     HANDLE holding = ::CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
@@ -884,7 +884,7 @@ void tst_WindowsFiles::heldForAMoment_saveWaitsItOut()
     ::CloseHandle(holding);
     QElapsedTimer timer;
     timer.start();
-    const scheme::Scheme s = reliability::variedScheme(reliability::kSaltB);
+    const scheme::Scheme s = testfiles::variedScheme(testfiles::kSaltB);
     const files::SaveResult r = isHeld ? files::save(path, s) : files::SaveResult{};
     const qint64 ms = timer.elapsed();
     const DWORD holderExit = waitForExit(held);
@@ -893,7 +893,7 @@ void tst_WindowsFiles::heldForAMoment_saveWaitsItOut()
     qInfo("the save took %lld ms while the file was held", ms);
     QVERIFY2(r.ok, qPrintable(r.failure.reason));
     QCOMPARE(r.method, files::SaveMethod::Replaced);
-    QVERIFY(readAll(path) == savedOver(s, old));
+    QVERIFY(readFile(path) == savedOver(s, old));
     QCOMPARE(othersIn(dir.path(), {"scanned.wsc"}), QStringList());
 }
 
@@ -910,8 +910,8 @@ void tst_WindowsFiles::symlink_keptAndItsTargetSaved()
     QFETCH(bool, replaceFile);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const Bytes old = reliability::oldFilePattern();
-    QVERIFY(writeAll(dir.filePath("target.wsc"), old));
+    const Bytes old = testfiles::oldFilePattern();
+    QVERIFY(writeFile(dir.filePath("target.wsc"), old));
     const QString why = makeSymlink(dir.path(), "link.wsc", "target.wsc");
     if (!why.isEmpty())
         QSKIP(qPrintable("no symbolic link could be made here: " + why));
@@ -919,11 +919,11 @@ void tst_WindowsFiles::symlink_keptAndItsTargetSaved()
     const auto removeLink = qScopeGuard([&] { removeSymlink(dir.path(), "link.wsc"); });
 
     files::detail::faults::set({}, replaceFile);
-    const scheme::Scheme s = reliability::variedScheme(reliability::kSaltB);
+    const scheme::Scheme s = testfiles::variedScheme(testfiles::kSaltB);
     const files::SaveResult r = files::save(dir.filePath("link.wsc"), s);
     QVERIFY2(r.ok, qPrintable(r.failure.reason));
     QCOMPARE(r.method, files::SaveMethod::Replaced);
-    QVERIFY(readAll(dir.filePath("target.wsc")) == savedOver(s, old));
+    QVERIFY(readFile(dir.filePath("target.wsc")) == savedOver(s, old));
     QCOMPARE(finalPathOf(dir.filePath("link.wsc")), finalPathOf(dir.filePath("target.wsc")));
     QCOMPARE(othersIn(dir.path(), {"link.wsc", "target.wsc"}), QStringList());
 }

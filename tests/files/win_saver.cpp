@@ -7,8 +7,8 @@
 //       after TerminateProcess whether the kill landed inside a save.
 // Exit 2: bad arguments or no state file; 3: a save failed (reason on stdout).
 
-#include "../reliability/saverstate.h"
-#include "../reliability/schemes.h"
+#include "saverstate.h"
+#include "schemes.h"
 
 #include <files/schemefile.h>
 
@@ -36,8 +36,8 @@ int main()
         return 2;
     auto *state = static_cast<volatile SaverState *>(view);
 
-    const scheme::Scheme a = reliability::variedScheme(reliability::kSaltA);
-    const scheme::Scheme b = reliability::variedScheme(reliability::kSaltB);
+    const scheme::Scheme a = testfiles::variedScheme(testfiles::kSaltA);
+    const scheme::Scheme b = testfiles::variedScheme(testfiles::kSaltB);
     bool nextA = argv[3][0] == L'A';
     state->started = 1;
     for (;;) {

@@ -1,0 +1,36 @@
+#include <dialogs/savereport.h>
+
+#include <widgets/clicklabel.h>
+#include <dialogs/look.h>
+
+#include <QLabel>
+
+QString SaveReport::caption()
+{
+    return tr("File Save");
+}
+
+QString SaveReport::message()
+{
+    return tr("File Save Successful!");
+}
+
+SaveReport::SaveReport(QWidget *parent) : Report(parent)
+{
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(caption());
+    setFixedSize(207, 69);
+
+    look::makePicture(this, QRect(8, 8, 34, 49), QStringLiteral(":/pictures/form5_bulb.jpg"));
+
+    auto *label1 = new QLabel(message(), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->setGeometry(48, 8, 185, 17);
+    look::makeMessage(label1, look::sansSerif(look::kLargeTextPx, true));
+
+    auto *label2 = new ClickLabel(tr("OK"), this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    label2->setGeometry(88, 40, 105, 17);
+    look::makeCommand(label2, look::sansSerif(look::kLargeTextPx, true));
+    connect(label2, &ClickLabel::clicked, this, &Report::Label2_Click);
+}
