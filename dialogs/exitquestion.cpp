@@ -3,18 +3,24 @@
 #include <widgets/clicklabel.h>
 #include <dialogs/desktop.h>
 #include <dialogs/look.h>
+#include <windowfacts/windowfacts.h>
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QShowEvent>
+
+QString ExitQuestion::caption()
+{
+    return tr(windowfacts::kExitQuestionCaption);
+}
 
 ExitQuestion::ExitQuestion(std::function<void()> endProgram, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_endProgram(std::move(endProgram))
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(tr("Exit Vallorn Scheme Editor?"));
-    setFixedSize(269, 84);
+    setWindowTitle(caption());
+    setFixedSize(look::size(windowfacts::kExitQuestionSize));
     look::setBackground(this, look::kBrownRed);
     desktop::keepFrame(this, desktop::Frame::Caption);
 

@@ -2,6 +2,7 @@
 
 #include <widgets/clicklabel.h>
 #include <dialogs/look.h>
+#include <windowfacts/windowfacts.h>
 
 #include <QLabel>
 
@@ -18,6 +19,8 @@ constexpr int kAnswerGap = 15;
 constexpr int kBottomMargin = 12;
 // Where the save report puts its answer: a one-line report looks just like it.
 constexpr int kLowestAnswerTop = 40;
+static_assert(kLowestAnswerTop + kLineHeight + kBottomMargin == windowfacts::kSaveReportSize.height,
+              "a one-line report is as tall as the save report");
 }
 
 FailureReport::FailureReport(const QString &caption, const QString &message, QWidget *parent)

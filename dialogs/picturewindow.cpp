@@ -2,6 +2,7 @@
 
 #include <dialogs/desktop.h>
 #include <dialogs/look.h>
+#include <windowfacts/windowfacts.h>
 
 #include <QLabel>
 #include <QPixmap>
@@ -40,8 +41,8 @@ void PictureWindow::showOrRaise()
 PictureWindow *PictureWindow::secretArea()
 {
     return new PictureWindow(QStringLiteral("Form6"),
-                             tr("Wayhey! You've found Mr Dandles Sick Secret Area!"), QSize(406, 495),
-                             look::kBrownRed, QRect(8, 8, 389, 481),
+                             tr(windowfacts::kSecretAreaCaption),
+                             look::size(windowfacts::kSecretAreaSize), look::kBrownRed, QRect(8, 8, 389, 481),
                              QStringLiteral(":/pictures/form6_photo.jpg"));
 }
 
@@ -49,7 +50,7 @@ PictureWindow *PictureWindow::secretArea()
 // cut off and a white row shows beneath it, as it always has.
 PictureWindow *PictureWindow::wobblyGnat()
 {
-    return new PictureWindow(QStringLiteral("Form7"), tr("Quen - Quite a wobbly gnat."),
-                             QSize(173, 420), look::kWhite, QRect(0, 0, 174, 419),
+    return new PictureWindow(QStringLiteral("Form7"), tr(windowfacts::kWobblyGnatCaption),
+                             look::size(windowfacts::kWobblyGnatSize), look::kWhite, QRect(0, 0, 174, 419),
                              QStringLiteral(":/pictures/form7_photo.jpg"));
 }

@@ -2,12 +2,13 @@
 
 #include <widgets/clicklabel.h>
 #include <dialogs/look.h>
+#include <windowfacts/windowfacts.h>
 
 #include <QLabel>
 
 QString SaveReport::caption()
 {
-    return tr("File Save");
+    return tr(windowfacts::kSaveReportCaption);
 }
 
 QString SaveReport::message()
@@ -19,7 +20,7 @@ SaveReport::SaveReport(QWidget *parent) : Report(parent)
 {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(caption());
-    setFixedSize(207, 69);
+    setFixedSize(look::size(windowfacts::kSaveReportSize));
 
     look::makePicture(this, QRect(8, 8, 34, 49), QStringLiteral(":/pictures/form5_bulb.jpg"));
 

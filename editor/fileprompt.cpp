@@ -1,5 +1,7 @@
 #include <editor/fileprompt.h>
 
+#include <windowfacts/windowfacts.h>
+
 #include <utility>
 
 namespace {
@@ -9,8 +11,8 @@ const QString kSection = QStringLiteral("VallornSchemes");
 const QString kKey = QStringLiteral("Location");
 const QString kNoLocation = QStringLiteral("N?A");
 
-const QString kLoadTitle = QStringLiteral("Files can be found in \\User\\Schemes Directory");
-const QString kSaveTitle = QStringLiteral("Place files in \\User\\Schemes Directory");
+const QString kLoadTitle = QString::fromLatin1(windowfacts::kLoadDialogCaption);
+const QString kSaveTitle = QString::fromLatin1(windowfacts::kSaveDialogCaption);
 const QString kLoadFilter = QStringLiteral("Vallorn Scheme Files (*.wsc)");
 const QString kSaveFilter = QStringLiteral("Vallorn Scheme File (*.wsc)");
 

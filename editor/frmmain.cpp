@@ -22,7 +22,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
-#include <QUrl>
 
 #include <iterator>
 
@@ -258,8 +257,7 @@ void frmMain::setOptionValue(scheme::OptionId id, const scheme::OptionValue &val
 
 QString frmMain::windowCaption()
 {
-    return QStringLiteral("Vallorn Scheme Editor Version 1.00 - ")
-        + QUrl(QString::fromLatin1(windowfacts::kHomePage)).host();
+    return QString::fromLatin1(windowfacts::kMainCaption);
 }
 
 // "Yes" ends the program inside exec(); any other answer comes back here.
@@ -344,7 +342,7 @@ void frmMain::lblLoadScheme_Click()
 
     const files::LoadResult loaded = files::load(path);
     if (!loaded.ok()) {
-        reportFailure(tr("Scheme Not Loaded"), path, loaded.failure.reason);
+        reportFailure(tr(windowfacts::kLoadFailedCaption), path, loaded.failure.reason);
         return;
     }
     const files::LoadedScheme &decoded = *loaded.scheme;
@@ -374,7 +372,7 @@ void frmMain::lblSaveScheme_Click()
 
     const files::SaveResult saved = files::save(path, schemeOptions(), m_weapons);
     if (!saved.ok) {
-        reportFailure(tr("Scheme Not Saved"), path, saved.failure.reason);
+        reportFailure(tr(windowfacts::kSaveFailedCaption), path, saved.failure.reason);
         return;
     }
     m_seams.reports->show({ReportContent::Kind::Saved, SaveReport::caption(), SaveReport::message()});

@@ -116,7 +116,8 @@ Bytes encode(const scheme::Scheme &s)
     Bytes image;
     const scheme::WriteOutcome out = SchemeFileCodec::write(s.options, s.weapons, image);
     if (!out.ok)
-        fail("cannot encode a scheme: " + out.error);
+        fail(std::string("cannot encode a scheme: ")
+             + (out.option ? scheme::OptionCatalogue::idName(*out.option) : "slot " + std::to_string(out.slot)));
     return image;
 }
 

@@ -13,7 +13,7 @@ LoadResult load(const QString &path)
 {
     LoadResult result;
     if (path.isEmpty()) {
-        result.failure = failure(FailureKind::NoPath, tr("No file name was given."));
+        result.failure = noPath();
         return result;
     }
     Bytes bytes;

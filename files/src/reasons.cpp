@@ -75,6 +75,11 @@ Failure failure(FailureKind kind, QString reason, int error)
     return f;
 }
 
+Failure noPath()
+{
+    return failure(FailureKind::NoPath, tr("No file name was given."));
+}
+
 QString notRegularReason(bool folder)
 {
     if (folder)

@@ -10,6 +10,7 @@ namespace files::detail {
 QString tr(const char *text);
 
 Failure failure(FailureKind kind, QString reason, int error = 0);
+Failure noPath();
 QString notRegularReason(bool folder);
 Failure folderMissing(const QString &folder);
 

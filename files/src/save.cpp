@@ -160,7 +160,7 @@ SaveResult save(const QString &path, const scheme::SchemeOptions &options,
                 const scheme::WeaponTable &weapons)
 {
     if (path.isEmpty())
-        return saveFailed(failure(FailureKind::NoPath, tr("No file name was given.")));
+        return saveFailed(noPath());
     // The head is encoded once, here, so a value the file cannot hold is
     // refused before anything is opened; the steps below only lay it down.
     Bytes head;

@@ -55,8 +55,6 @@ std::optional<SystemError> readAt(HANDLE file, std::uint64_t offset, std::size_t
 std::optional<SystemError> writeAt(HANDLE file, std::uint64_t offset, const std::uint8_t *data,
                                    std::size_t size, std::size_t *written = nullptr);
 
-bool runningUnderWine();
-
 // Whether the tests' fault table makes this call fail now; when it does, its
 // code is the thread's last error, as the real call would have left it.
 inline bool injectedFault(faults::Call call, const faults::Fault **row = nullptr)

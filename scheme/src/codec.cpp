@@ -205,19 +205,14 @@ WriteOutcome SchemeFileCodec::write(const SchemeOptions &options, const WeaponTa
             continue;
         const OptionValue &value = options.value(*row.option);
         const std::optional<std::uint8_t> b = encode(row, value);
-        if (!b) {
-            return {false,
-                    std::string("the value \"") + value.text + "\" of \""
-                        + OptionCatalogue::row(*row.option).caption + "\" cannot be written",
-                    row.option, -1};
-        }
+        if (!b)
+            return {false, row.option, -1};
         optionBytes[toIndex(*row.option)] = *b;
     }
     for (int slot = 0; slot < kWeaponSlotCount; ++slot) {
         const WeaponSettings &s = weapons.at(slot);
         if (!fitsByte(s.ammo) || !fitsByte(s.power) || !fitsByte(s.delay) || !fitsByte(s.crate))
-            return {false, "weapon slot " + std::to_string(slot) + " holds a value outside 0 to 255",
-                    std::nullopt, slot};
+            return {false, std::nullopt, slot};
     }
 
     Image image(bytes);

@@ -523,7 +523,7 @@ void TstWindows::failureReportFitsMessage()
     if (const QString why = testfonts::whyNoFonts(); !why.isEmpty())
         QSKIP(qPrintable(why));
 
-    FailureReport report(QStringLiteral("File Save"), message);
+    FailureReport report(QString::fromLatin1(windowfacts::kSaveFailedCaption), message);
     QCOMPARE(report.accessibleDescription(), message);
     QCOMPARE(report.height() > 69, grows);
     QVERIFY(report.height() >= 69);

@@ -8,6 +8,7 @@ the option pages, the weapon panel and the exit question, ending with "Yes".
 Exits 0 when every check holds; otherwise prints what it found and exits 1.
 """
 
+import os
 import sys
 import time
 
@@ -18,8 +19,10 @@ from gi.repository import Atspi  # noqa: E402
 import pyatspi  # noqa: E402
 
 APP_NAME = "VallornEditor"
-MAIN_TITLE = "Vallorn Scheme Editor Version 1.00 - vallorn.example.org"
-QUESTION_TITLE = "Exit Vallorn Scheme Editor?"
+# The captions as the build wrote them from the editor's window facts;
+# e2e_screen_reader.sh hands them over.
+MAIN_TITLE = os.environ["VALLORN_MAIN_CAPTION"]
+QUESTION_TITLE = os.environ["VALLORN_EXIT_QUESTION_CAPTION"]
 WAIT = 20  # seconds any single wait may take
 
 MENU = ["Modify Game Options", "Modify Weapon Settings", "Load a Scheme File",

@@ -12,13 +12,13 @@ for tool in import compare convert; do
     command -v "$tool" >/dev/null || { echo "$tool is missing; scripts/setup.sh installs it" >&2; exit 1; }
 done
 
-readonly LOAD_TITLE='Files can be found in \User\Schemes Directory'
-readonly SAVE_TITLE='Place files in \User\Schemes Directory'
-readonly QUESTION_TITLE="Exit Vallorn Scheme Editor?"
-readonly SAVED_TITLE="File Save"
-readonly NOT_LOADED_TITLE="Scheme Not Loaded"
-readonly FORM6_TITLE="Wayhey! You've found Mr Dandles Sick Secret Area!"
-readonly FORM7_TITLE="Quen - Quite a wobbly gnat."
+readonly LOAD_TITLE=$VALLORN_LOAD_DIALOG_CAPTION
+readonly SAVE_TITLE=$VALLORN_SAVE_DIALOG_CAPTION
+readonly QUESTION_TITLE=$VALLORN_EXIT_QUESTION_CAPTION
+readonly SAVED_TITLE=$VALLORN_SAVE_REPORT_CAPTION
+readonly NOT_LOADED_TITLE=$VALLORN_LOAD_FAILED_CAPTION
+readonly FORM6_TITLE=$VALLORN_SECRET_AREA_CAPTION
+readonly FORM7_TITLE=$VALLORN_WOBBLY_GNAT_CAPTION
 
 # The Motif hints' bits: which fields count, the functions, the decorations.
 readonly MWM_FUNCTIONS=1 MWM_DECORATIONS=2
@@ -234,7 +234,8 @@ e2e_shot tab-mark
 schemes=$E2E_TMP/schemes
 mkdir -p "$schemes"
 for show in first second; do
-    for pair in "tangerine orbit|$FORM6_TITLE|406|495" "wobbly gnat|$FORM7_TITLE|173|420"; do
+    for pair in "tangerine orbit|$FORM6_TITLE|$VALLORN_SECRET_AREA_WIDTH|$VALLORN_SECRET_AREA_HEIGHT" \
+        "wobbly gnat|$FORM7_TITLE|$VALLORN_WOBBLY_GNAT_WIDTH|$VALLORN_WOBBLY_GNAT_HEIGHT"; do
         IFS='|' read -r phrase title width height <<<"$pair"
         e2e_log "the picture window \"$title\", $show show"
         load "$schemes/$phrase.wsc" "load-$phrase-$show"

@@ -3,7 +3,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_begin "$@"
 
-readonly QUESTION_TITLE="Exit Vallorn Scheme Editor?"
+readonly QUESTION_TITLE=$VALLORN_EXIT_QUESTION_CAPTION
 
 e2e_start_editor_window
 main=$E2E_FOUND
@@ -19,7 +19,7 @@ e2e_log "Exit Scheme Editor, then No"
 e2e_click_label "$main" 16 336 169 19
 e2e_wait_window "$QUESTION_TITLE"
 question=$E2E_FOUND
-e2e_expect_size "$question" 269 84 "the exit question"
+e2e_expect_size "$question" "$VALLORN_EXIT_QUESTION_WIDTH" "$VALLORN_EXIT_QUESTION_HEIGHT" "the exit question"
 e2e_shot exit-question
 e2e_click_label "$question" 176 48 81 17
 e2e_wait_window_gone "$QUESTION_TITLE"

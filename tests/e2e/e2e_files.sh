@@ -3,13 +3,13 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_begin "$@"
 
-readonly LOAD_TITLE='Files can be found in \User\Schemes Directory'
-readonly SAVE_TITLE='Place files in \User\Schemes Directory'
-readonly SAVED_TITLE="File Save"
+readonly LOAD_TITLE=$VALLORN_LOAD_DIALOG_CAPTION
+readonly SAVE_TITLE=$VALLORN_SAVE_DIALOG_CAPTION
+readonly SAVED_TITLE=$VALLORN_SAVE_REPORT_CAPTION
 
 wait_saved_report() {
     e2e_wait_window "$SAVED_TITLE"
-    e2e_expect_size "$E2E_FOUND" 207 69 "the \"$SAVED_TITLE\" window"
+    e2e_expect_size "$E2E_FOUND" "$VALLORN_SAVE_REPORT_WIDTH" "$VALLORN_SAVE_REPORT_HEIGHT" "the \"$SAVED_TITLE\" window"
     e2e_click_label "$E2E_FOUND" 88 40 105 17
     e2e_wait_window_gone "$SAVED_TITLE"
 }
@@ -17,7 +17,7 @@ wait_saved_report() {
 # Clicking a menu label while a failure report is up would go nowhere; say which report it was.
 no_failure_report() {
     local caption
-    for caption in "Scheme Not Loaded" "Scheme Not Saved"; do
+    for caption in "$VALLORN_LOAD_FAILED_CAPTION" "$VALLORN_SAVE_FAILED_CAPTION"; do
         e2e_none_visible "$caption" || e2e_fail "\"$caption\" is showing"
     done
 }

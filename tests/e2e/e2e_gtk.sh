@@ -9,11 +9,11 @@ export QT_QPA_PLATFORMTHEME=gtk3
 # GTK looks for these; without them it talks to no session bus and no portal.
 export GTK_USE_PORTAL=0 NO_AT_BRIDGE=1
 
-readonly LOAD_TITLE='Files can be found in \User\Schemes Directory'
-readonly SAVE_TITLE='Place files in \User\Schemes Directory'
-readonly SAVED_TITLE="File Save"
-readonly FORM6_TITLE="Wayhey! You've found Mr Dandles Sick Secret Area!"
-readonly FORM7_TITLE="Quen - Quite a wobbly gnat."
+readonly LOAD_TITLE=$VALLORN_LOAD_DIALOG_CAPTION
+readonly SAVE_TITLE=$VALLORN_SAVE_DIALOG_CAPTION
+readonly SAVED_TITLE=$VALLORN_SAVE_REPORT_CAPTION
+readonly FORM6_TITLE=$VALLORN_SECRET_AREA_CAPTION
+readonly FORM7_TITLE=$VALLORN_WOBBLY_GNAT_CAPTION
 
 # Qt's own dialog would pass the typing steps below just as well: make sure the
 # dialog that shows is GTK's.

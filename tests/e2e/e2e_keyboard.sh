@@ -5,9 +5,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_begin "$@"
 
-readonly SAVE_TITLE='Place files in \User\Schemes Directory'
-readonly SAVED_TITLE="File Save"
-readonly QUESTION_TITLE="Exit Vallorn Scheme Editor?"
+readonly SAVE_TITLE=$VALLORN_SAVE_DIALOG_CAPTION
+readonly SAVED_TITLE=$VALLORN_SAVE_REPORT_CAPTION
+readonly QUESTION_TITLE=$VALLORN_EXIT_QUESTION_CAPTION
 
 # Keys go to whichever window has the keyboard focus; make sure it is this one.
 focus_on() {

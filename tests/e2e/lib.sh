@@ -268,8 +268,16 @@ e2e_start_editor() {
     e2e_log "editor $E2E_EDITOR_PID"
 }
 
+# The windows' captions and sizes (VALLORN_MAIN_CAPTION and the like), as the
+# build wrote them from the editor's window facts; ctest names the file.
+[[ -r ${VALLORN_WINDOW_FACTS:-} ]] ||
+    { echo "no window facts at '${VALLORN_WINDOW_FACTS:-}'; run this through ctest" >&2; exit 2; }
+set -a # atspi_reader.py reads them too
+# shellcheck source=/dev/null
+source "$VALLORN_WINDOW_FACTS"
+set +a
 # The main window's caption, which every script waits for.
-readonly MAIN_TITLE="Vallorn Scheme Editor Version 1.00 - vallorn.example.org"
+readonly MAIN_TITLE=$VALLORN_MAIN_CAPTION
 
 # e2e_start_editor_window: starts the editor and waits for its main window;
 # E2E_FOUND holds the window's id.

@@ -3,6 +3,7 @@
 #include <files/schemefile.h>
 #include <dialogs/look.h>
 #include <dialogs/picturewindow.h>
+#include <dialogs/savereport.h>
 
 #include <startupfile.h>
 
@@ -23,6 +24,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
+// The failure reports' captions, as the user reads them.
+const QString kNotLoaded = QStringLiteral("Scheme Not Loaded");
+const QString kNotSaved = QStringLiteral("Scheme Not Saved");
+
 // Every option away from its start-up value, every slot different, junk in the unused bytes.
 Bytes busyFile()
 {
@@ -33,7 +38,7 @@ Bytes busyFile()
         {25, 1}, {26, 1}, {27, 255}, {28, 99}, {29, 90}, {30, 9}, {35, 1}, {40, 1}, {41, 1}};
     for (const auto &[position, byte] : options)
         b[size_t(position - 1)] = std::uint8_t(byte);
-    for (int slot = 0; slot < 45; ++slot) {
+    for (int slot = 0; slot < scheme::kWeaponSlotCount; ++slot) {
         const size_t p = 41 + 4 * size_t(slot);
         b[p] = std::uint8_t(slot == 3 ? 255 : slot);
         b[p + 1] = std::uint8_t(200 - slot);
@@ -84,6 +89,8 @@ private slots:
     void save_keepsPermissions();
     void badSave_reportsAndLeavesOldFile_data();
     void badSave_reportsAndLeavesOldFile();
+    void refusedScheme_saysWhyWordForWord_data();
+    void refusedScheme_saysWhyWordForWord();
     void failingWrite_leavesOldFileAndNoTemporary_data();
     void failingWrite_leavesOldFileAndNoTemporary();
     void location_followsTheCommands();
@@ -103,7 +110,7 @@ void tst_Files::saveAfterStartup_gives229KnownBytes()
     h.dialog->answers.push_back(path);
     const FakeReports &reports = *h.reports;
     h.window->lblSaveScheme_Click();
-    QCOMPARE(reports.captions, QStringList{"File Save"});
+    QCOMPARE(reports.captions, QStringList{SaveReport::caption()});
     QCOMPARE(readFile(path), golden::startupFile());
 }
 
@@ -248,10 +255,45 @@ void tst_Files::badSave_reportsAndLeavesOldFile()
     h.dialog->answers.push_back(path);
     const FakeReports &reports = *h.reports;
     h.window->lblSaveScheme_Click();
-    QCOMPARE(reports.captions, QStringList{"Scheme Not Saved"});
+    QCOMPARE(reports.captions, QStringList{kNotSaved});
     QVERIFY2(reports.messages.value(0).contains(reasonPart), qPrintable(reports.messages.value(0)));
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     QCOMPARE(h.settings->location(), path);
+}
+
+// A scheme that the file cannot hold is refused before the file is opened, in
+// the file layer's words, which the editor's report and the tool show as they are.
+void tst_Files::refusedScheme_saysWhyWordForWord_data()
+{
+    QTest::addColumn<QString>("turnTime");
+    QTest::addColumn<int>("lastSlotPower");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("option value") << "ten" << -1
+                                  << "The value \"ten\" of \"Turn Time (secs)\" cannot be written. "
+                                     "The file was not changed.";
+    QTest::newRow("weapon value") << "" << 256
+                                  << "Weapon slot 44 holds a value outside 0 to 255. The file was not changed.";
+}
+
+void tst_Files::refusedScheme_saysWhyWordForWord()
+{
+    QFETCH(QString, turnTime);
+    QFETCH(int, lastSlotPower);
+    QFETCH(QString, reason);
+    scheme::Scheme s = scheme::startupScheme();
+    if (!turnTime.isEmpty())
+        s.options.setText(scheme::OptionId::TurnTime, turnTime.toStdString());
+    if (lastSlotPower >= 0)
+        s.weapons.setField(scheme::kWeaponSlotCount - 1, scheme::WeaponField::Power, std::int16_t(lastSlotPower));
+    const QString path = m_dir.filePath("refused.wsc");
+    const Bytes old(300, 0x5A);
+    QVERIFY(writeFile(path, old));
+
+    const files::SaveResult r = files::save(path, s);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.failure.kind, files::FailureKind::Unencodable);
+    QCOMPARE(r.failure.reason, reason);
+    QCOMPARE(readFile(path), old);
 }
 
 void tst_Files::failingWrite_leavesOldFileAndNoTemporary_data()
@@ -382,7 +424,7 @@ void tst_Files::hiddenPhrases_showPictureWindowsInsteadOfLoading()
     // Other letter case is an ordinary load.
     const FakeReports &reports = *h.reports;
     loadThroughCommand(h, m_dir.filePath("Tangerine Orbit.wsc"));
-    QCOMPARE(reports.captions, QStringList{"Scheme Not Loaded"});
+    QCOMPARE(reports.captions, QStringList{kNotLoaded});
 
     // Saving to a path with a phrase saves normally.
     const QString savePath = m_dir.filePath("wobbly gnat.wsc");

@@ -104,7 +104,7 @@ void tst_HiDpi::pictures()
         side = std::make_unique<SaveReport>();
         oneX = QImage(QStringLiteral(":/pictures/form5_bulb.jpg"));
     } else if (window == QLatin1String("FailureReport")) {
-        side = std::make_unique<FailureReport>(QStringLiteral("Scheme Not Loaded"),
+        side = std::make_unique<FailureReport>(QString::fromLatin1(windowfacts::kLoadFailedCaption),
                                                QStringLiteral("The file does not exist."));
         oneX = QImage(QStringLiteral(":/pictures/failure_warning.jpg"));
     } else {

@@ -141,7 +141,7 @@ void tst_Startup::window_isFixedSizeWithoutMaximise()
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QVERIFY(h.window->windowTitle().startsWith("Vallorn Scheme Editor Version 1.00 - "));
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("Vallorn Scheme Editor Version 1.00 - vallorn.example.org"));
 }
 
 QTEST_MAIN(tst_Startup)

@@ -106,7 +106,7 @@ void tst_Weapons::movingThroughWeapons_leavesTableUnchanged()
     Harness h;
     if (oddValues) {
         std::vector<std::uint8_t> bytes = startupFileBytes();
-        for (int slot = 0; slot < 45; ++slot) {
+        for (int slot = 0; slot < scheme::kWeaponSlotCount; ++slot) {
             const size_t p = 41 + 4 * size_t(slot);
             bytes[p] = std::uint8_t(slot % 3 == 0 ? 100 + slot : slot % 3 == 1 ? 10 : 255); // Ammo
             bytes[p + 1] = std::uint8_t(255 - slot);                                           // Power

@@ -262,7 +262,7 @@ void tst_Window::exitNo_keepsEditorAsItWas()
     for (int round = 0; round < 3; ++round) {
         ModalAnswerer answerer(answer.isEmpty() ? QStringLiteral("none") : answer);
         requestExit(h, way);
-        QCOMPARE(answerer.captions, QStringList{"Exit Vallorn Scheme Editor?"});
+        QCOMPARE(answerer.captions, QStringList{ExitQuestion::caption()});
     }
     QCOMPARE(h.endCalls, 0);
     QVERIFY(h.window->isVisible());
@@ -283,7 +283,7 @@ void tst_Window::exitYes_endsTheProgram()
     showActive(h);
     ModalAnswerer answerer(QStringLiteral("Label2"));
     requestExit(h, way);
-    QCOMPARE(answerer.captions, QStringList{"Exit Vallorn Scheme Editor?"});
+    QCOMPARE(answerer.captions, QStringList{ExitQuestion::caption()});
     QCOMPARE(h.endCalls, 1);
 }
 

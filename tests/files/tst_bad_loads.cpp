@@ -266,7 +266,7 @@ void tst_BadLoads::load()
         QVERIFY(EditorState::of(*h.window) == (EditorState{m_fileScheme.options, m_fileScheme.weapons, 0}));
         QCOMPARE(weaponTexts(h), weaponTextsFor(m_fileScheme.weapons.at(0)));
     } else {
-        QCOMPARE(reports.captions, QStringList{"Scheme Not Loaded"});
+        QCOMPARE(reports.captions, QStringList{windowfacts::kLoadFailedCaption});
         const QString message = reports.messages.value(0);
         QVERIFY2(message.contains(reasonPart), qPrintable(message));
         QVERIFY2(message.startsWith(QDir::toNativeSeparators(path) + "\n\n"), qPrintable(message));

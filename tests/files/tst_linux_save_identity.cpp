@@ -4,6 +4,7 @@
 
 #include <files/schemefile.h>
 #include <dialogs/look.h>
+#include <dialogs/savereport.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -262,7 +263,7 @@ void tst_SaveIdentity::save_keepsWhatTheFileIs()
         const FakeReports &reports = *h.reports;
         timer.start();
         h.window->lblSaveScheme_Click();
-        QCOMPARE(reports.captions, QStringList{"File Save"});
+        QCOMPARE(reports.captions, QStringList{SaveReport::caption()});
     }
     const qint64 elapsed = timer.elapsed();
 

@@ -3,6 +3,7 @@
 #include "linux_spawn.h"
 
 #include <dialogs/look.h>
+#include <dialogs/savereport.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -57,7 +58,7 @@ void tst_SavePermissions::save_keepsModeAndOwner()
     h.dialog->answers.push_back(path);
     const FakeReports &reports = *h.reports;
     h.window->lblSaveScheme_Click();
-    QCOMPARE(reports.captions, QStringList{"File Save"});
+    QCOMPARE(reports.captions, QStringList{SaveReport::caption()});
 
     const scheme::Scheme startup = scheme::startupScheme();
     QCOMPARE(readFile(path), testfiles::laidOver(startup, old));
@@ -144,7 +145,7 @@ void tst_SavePermissions::refusedWrite_reportSaysWhyInWholeSentences()
     h.window->lblSaveScheme_Click();
     restore();
 
-    QCOMPARE(reports.captions, QStringList{"Scheme Not Saved"});
+    QCOMPARE(reports.captions, QStringList{windowfacts::kSaveFailedCaption});
     QCOMPARE(readFile(path), old);
     QCOMPARE(entries(dir.path()), QStringList{"limited.wsc"});
     const QString message = reports.messages.value(0);

@@ -182,7 +182,7 @@ TEST(WeaponTable, refusesSlotsOutsideTheTableAndTouchesNothing)
 {
     WeaponTable table = startupWeapons();
     const WeaponTable before = table;
-    for (int slot : {-1, 45, 1000, -32768}) {
+    for (int slot : {-1, kWeaponSlotCount, 1000, -32768}) {
         EXPECT_THROW(table.at(slot), std::out_of_range) << slot;
         EXPECT_THROW(table.set(slot, {9, 9, 9, 9}), std::out_of_range) << slot;
         EXPECT_THROW(table.setField(slot, WeaponField::Crate, 9), std::out_of_range) << slot;

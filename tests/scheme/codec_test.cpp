@@ -17,7 +17,8 @@ namespace {
 Bytes write(const Scheme &s, Bytes image = {})
 {
     const WriteOutcome outcome = SchemeFileCodec::write(s.options, s.weapons, image);
-    EXPECT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_TRUE(outcome.ok) << (outcome.option ? OptionCatalogue::idName(*outcome.option)
+                                             : "slot " + std::to_string(outcome.slot));
     return image;
 }
 
@@ -298,7 +299,8 @@ TEST_P(ShortFiles, endAtTheFirstMissingByteWithoutInventingIt)
 INSTANTIATE_TEST_SUITE_P(Lengths, ShortFiles,
                          testing::Values(ShortFile{0, 6, 0, 0}, ShortFile{5, 6, 0, 0},
                                          ShortFile{27, 28, 21, 0}, ShortFile{32, 33, 24, 0},
-                                         ShortFile{43, 44, 27, 0}, ShortFile{220, 221, 27, 44}),
+                                         ShortFile{43, 44, 27, 0},
+                                         ShortFile{220, 221, size_t(kOptionCount), size_t(kWeaponSlotCount - 1)}),
                          [](const testing::TestParamInfo<ShortFile> &info) {
                              return "bytes" + std::to_string(info.param.length);
                          });

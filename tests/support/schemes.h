@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 // Schemes shared by the tests and the saver helper, so both sides agree on the
@@ -44,7 +45,8 @@ inline Bytes laidOver(const scheme::Scheme &s, Bytes image)
 {
     const scheme::WriteOutcome out = scheme::SchemeFileCodec::write(s.options, s.weapons, image);
     if (!out.ok)
-        throw std::runtime_error(out.error);
+        throw std::runtime_error(out.option ? scheme::OptionCatalogue::idName(*out.option)
+                                            : "slot " + std::to_string(out.slot));
     return image;
 }
 

@@ -1,21 +1,18 @@
 #pragma once
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "../../files/src/wine.h"
 #endif
 
 // Where a test runs, for the cases that depend on it.
 namespace testplatform {
 
-// True when a Windows build runs under Wine rather than on Windows.
+// True when a Windows build runs under Wine rather than on Windows: the file
+// layer's own answer, so a test expects what the code under it decided.
 inline bool underWine()
 {
 #ifdef _WIN32
-    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    return files::detail::runningUnderWine();
 #else
     return false;
 #endif

@@ -11,7 +11,11 @@ editor=$(realpath -e "$1" 2>/dev/null) || { echo "no editor binary at $1" >&2; e
 [[ -x $editor ]] || { echo "no editor binary at $editor" >&2; exit 1; }
 [[ -n ${WAYLAND_DISPLAY:-} ]] || { echo "no WAYLAND_DISPLAY; run this through with_weston.sh" >&2; exit 2; }
 
-readonly TITLE="Vallorn Scheme Editor Version 1.00 - vallorn.example.org"
+[[ -r ${VALLORN_WINDOW_FACTS:-} ]] ||
+    { echo "no window facts at '${VALLORN_WINDOW_FACTS:-}'; run this through ctest" >&2; exit 2; }
+# shellcheck source=/dev/null
+source "$VALLORN_WINDOW_FACTS" # the captions the build wrote from the editor's window facts
+readonly TITLE=$VALLORN_MAIN_CAPTION
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vallorn-wayland.XXXXXXXXXX")
 editor_pid=
 cleanup() {

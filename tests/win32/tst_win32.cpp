@@ -5,6 +5,7 @@
 // the program's own windows, shown by the windows platform.
 #include <editor/frmmain.h>
 #include <editor/seams.h>
+#include <dialogs/exitquestion.h>
 #include <dialogs/picturewindow.h>
 #include <dialogs/look.h>
 #include <dialogs/savereport.h>
@@ -201,7 +202,7 @@ void tst_Win32::modalWindows_data()
                QVERIFY(exit);
                QTest::mouseClick(exit, Qt::LeftButton);
            })
-        << "ExitQuestion" << "Exit Vallorn Scheme Editor?" << "Label3";
+        << "ExitQuestion" << ExitQuestion::caption() << "Label3";
     QTest::newRow("save report")
         << Open([](frmMain *) {
                ModalReports().show({ReportContent::Kind::Saved, SaveReport::caption(), SaveReport::message()});
@@ -209,10 +210,10 @@ void tst_Win32::modalWindows_data()
         << "SaveReport" << SaveReport::caption() << "Label2";
     QTest::newRow("failure report")
         << Open([](frmMain *) {
-               ModalReports().show({ReportContent::Kind::Failed, QStringLiteral("Scheme Not Saved"),
+               ModalReports().show({ReportContent::Kind::Failed, QString::fromLatin1(windowfacts::kSaveFailedCaption),
                                     QStringLiteral("Why.")});
            })
-        << "FailureReport" << "Scheme Not Saved" << "Label2";
+        << "FailureReport" << QString::fromLatin1(windowfacts::kSaveFailedCaption) << "Label2";
 }
 
 void tst_Win32::modalWindows()

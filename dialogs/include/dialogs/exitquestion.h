@@ -14,6 +14,8 @@ class ExitQuestion : public QDialog {
 public:
     explicit ExitQuestion(std::function<void()> endProgram, QWidget *parent = nullptr);
 
+    static QString caption();
+
 public slots:
     void Label2_Click();
     void Label3_Click();

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSize>
 
 class QWidget;
 class QLabel;
@@ -19,6 +20,11 @@ inline const QColor kWhite(255, 255, 255);
 inline const QColor kBrownRed(windowfacts::kDialogColour.red, windowfacts::kDialogColour.green,
                               windowfacts::kDialogColour.blue);
 inline const QColor kCommandFrame(0, 0, 0);
+
+inline QSize size(const windowfacts::Size &s)
+{
+    return {s.width, s.height};
+}
 
 // Text sizes in pixels: the layout's 8.25, 9 and 9.75 points at 96 dpi.
 constexpr int kSmallTextPx = 11;

@@ -60,11 +60,11 @@ struct DecodedScheme {
     WeaponTable weapons;
 };
 
+// What stopped a write; the file layer words it for users.
 struct WriteOutcome {
     bool ok = true;
-    std::string error;            // for logs and tests; the file layer words it for users
     std::optional<OptionId> option; // the option whose value cannot be written
-    int slot = -1;                // or the weapon slot that holds a value outside 0..255
+    int slot = -1;                  // or the weapon slot that holds a value outside 0..255
 };
 
 class SchemeFileCodec {

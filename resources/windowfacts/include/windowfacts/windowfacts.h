@@ -4,7 +4,9 @@
 // the background draws the credits and the home page where the editor's click
 // areas lie and keeps the menu and the panel plain, the dialog pictures fade
 // into the dialogs' colour, and the icon is drawn at the sizes the window and
-// the desktop use.
+// the desktop use. The captions and sizes below are also how the desktop and
+// the test scripts find and check each window: the build writes them to
+// windowfacts.env (windowfacts.cmake), so each stays a plain literal on one line.
 namespace windowfacts {
 
 // A box in pixels of the window's client area.
@@ -32,6 +34,53 @@ constexpr Rgb kDialogColour{128, 64, 64};
 
 constexpr const char *kHomePage = "http://vallorn.example.org/";
 constexpr Box kHomePageBox{136, 424, 313, 25};
+
+// The windows' captions.
+constexpr const char *kMainCaption = "Vallorn Scheme Editor Version 1.00 - vallorn.example.org";
+constexpr const char *kExitQuestionCaption = "Exit Vallorn Scheme Editor?";
+constexpr const char *kSaveReportCaption = "File Save";
+constexpr const char *kLoadFailedCaption = "Scheme Not Loaded";
+constexpr const char *kSaveFailedCaption = "Scheme Not Saved";
+constexpr const char *kSecretAreaCaption = "Wayhey! You've found Mr Dandles Sick Secret Area!";
+constexpr const char *kWobblyGnatCaption = "Quen - Quite a wobbly gnat.";
+constexpr const char *kLoadDialogCaption = "Files can be found in \\User\\Schemes Directory";
+constexpr const char *kSaveDialogCaption = "Place files in \\User\\Schemes Directory";
+
+// The main caption ends with the home page's host.
+constexpr bool captionNamesHost(const char *caption, const char *url)
+{
+    const char *host = url;
+    while (*host && !(host[0] == '/' && host[1] == '/'))
+        ++host;
+    if (!*host)
+        return false;
+    host += 2;
+    int hostLength = 0;
+    while (host[hostLength] && host[hostLength] != '/')
+        ++hostLength;
+    int captionLength = 0;
+    while (caption[captionLength])
+        ++captionLength;
+    if (captionLength < hostLength + 3)
+        return false;
+    const char *tail = caption + captionLength - hostLength;
+    for (int i = 0; i < hostLength; ++i) {
+        if (tail[i] != host[i])
+            return false;
+    }
+    return tail[-3] == ' ' && tail[-2] == '-' && tail[-1] == ' ';
+}
+static_assert(captionNamesHost(kMainCaption, kHomePage), "the caption names the home page's host");
+
+struct Size {
+    int width, height;
+};
+
+// The fixed client sizes of the small windows.
+constexpr Size kExitQuestionSize{269, 84};
+constexpr Size kSaveReportSize{207, 69};
+constexpr Size kSecretAreaSize{406, 495};
+constexpr Size kWobblyGnatSize{173, 420};
 
 struct Credit {
     const char *role;    // drawn before the name
