@@ -3,6 +3,7 @@
 #include "head.h"
 #include "reasons.h"
 #include "windows_faults.h"
+#include "wine.h"
 
 #include <QString>
 

@@ -47,6 +47,7 @@ e2e_begin() {
     E2E_EDITOR=$1
     E2E_SEND_CLOSE=$2
     E2E_ARTIFACTS=$3
+    e2e_window_facts
     E2E_GIVE_UP_MS=$(($(e2e_now_ms) + E2E_BUDGET * 1000))
     local tool
     for tool in Xvfb xdotool xwininfo xprop xdpyinfo; do
@@ -268,16 +269,19 @@ e2e_start_editor() {
     e2e_log "editor $E2E_EDITOR_PID"
 }
 
-# The windows' captions and sizes (VALLORN_MAIN_CAPTION and the like), as the
-# build wrote them from the editor's window facts; ctest names the file.
-[[ -r ${VALLORN_WINDOW_FACTS:-} ]] ||
-    { echo "no window facts at '${VALLORN_WINDOW_FACTS:-}'; run this through ctest" >&2; exit 2; }
-set -a # atspi_reader.py reads them too
-# shellcheck source=/dev/null
-source "$VALLORN_WINDOW_FACTS"
-set +a
-# The main window's caption, which every script waits for.
-readonly MAIN_TITLE=$VALLORN_MAIN_CAPTION
+# e2e_window_facts: reads the windows' captions and sizes (VALLORN_MAIN_CAPTION
+# and the like) as the build wrote them from the editor's window facts; ctest
+# names the file. Exported, for atspi_reader.py.
+e2e_window_facts() {
+    [[ -r ${VALLORN_WINDOW_FACTS:-} ]] ||
+        { echo "no window facts at '${VALLORN_WINDOW_FACTS:-}'; run this through ctest" >&2; exit 2; }
+    set -a
+    # shellcheck source=/dev/null
+    source "$VALLORN_WINDOW_FACTS"
+    set +a
+    # The main window's caption, which every script waits for.
+    MAIN_TITLE=$VALLORN_MAIN_CAPTION
+}
 
 # e2e_start_editor_window: starts the editor and waits for its main window;
 # E2E_FOUND holds the window's id.
