@@ -1,5 +1,9 @@
 # Who ships the editor, as every package names it: the Debian package and the
-# Windows installer and program resources read these.
+# Windows packages and program resources read these; the version is the
+# CMake project's.
 set(VALLORN_PRODUCT_NAME "Vallorn Scheme Editor")
 set(VALLORN_PUBLISHER "Vallorn Scheme Editor developers")
+# Not the address the editor's window shows (http://vallorn.example.org/, in
+# resources/windowfacts): the window keeps the text as it always was; the
+# packages link the secure address.
 set(VALLORN_HOMEPAGE_URL "https://vallorn.example.org/")

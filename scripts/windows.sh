@@ -7,8 +7,6 @@
 #     qt         build Qt for Windows once, from Debian's own Qt source, into a
 #                cache outside the checkout that later runs and clones reuse
 #     scheme     cross-build the scheme library's tests and run them under Wine
-#     qt-check   cross-build a small Widgets program against the cached Qt and
-#                show its window under Wine in Xvfb (a screenshot is kept)
 #     editor     build the picture baker and the tool for this machine, then
 #                cross-build the editor, the tool and every test against the
 #                cached Qt, and install the programs into build/windows/editor/install
@@ -16,19 +14,18 @@
 #                scheme suite, the file layer's tables, the Qt Test suites, the
 #                Win32 checks, the editor's file round trip through its dialog,
 #                and the tool against this machine's build of it
-#     dist       pack the installed programs of the cross build with their DLLs
-#                and plugins into build/windows/dist: the zip and the installer
-#     dist-check under Wine, with nothing of this machine in reach: start both
-#                programs from the unpacked zip, install silently, start the
-#                installed editor from its shortcut, uninstall silently
+#     dist       CPack makes, of the cross build, the zip and the installer in
+#                build/windows/dist (packaging/windows/package.cmake)
+#     dist-check try both under Wine, with nothing of this machine in reach
+#                (packaging/windows/check-dist.sh): the programs from the
+#                unpacked zip, the installer over an older version, while the
+#                editor runs, and its uninstaller
 #
 # Environment: VALLORN_WINDOWS_CACHE (default ~/.cache/vallorn-windows),
-# VALLORN_WINDOWS_JOBS (default: all cores), VALLORN_WINDOWS_INSTALL (the
-# install tree that dist packs; default build/windows/editor/install). The Qt
-# build takes more than half an hour on two cores; it prints a progress line
-# every minute and its whole output goes to a log in the cache. An interrupted
-# build resumes on the next run; a Qt prefix counts only once its stamp file is
-# written, at the very end.
+# VALLORN_WINDOWS_JOBS (default: all cores). The Qt build takes more than half
+# an hour on two cores; it prints a progress line every minute and its whole
+# output goes to a log in the cache. An interrupted build resumes on the next
+# run; a Qt prefix counts only once its stamp file is written, at the very end.
 set -euo pipefail
 shopt -s inherit_errexit
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -39,8 +36,6 @@ win_cache="${VALLORN_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vallorn-wind
 win_jobs="${VALLORN_WINDOWS_JOBS:-$(nproc)}"
 win_toolchain="$VALLORN_ROOT/cmake/mingw-w64-x86_64.cmake"
 win_triple=x86_64-w64-mingw32
-# The install tree of the cross build that the dist stage packs.
-win_install="${VALLORN_WINDOWS_INSTALL:-$win_build/editor/install}"
 win_dist="$win_build/dist"
 
 as_root() {
@@ -444,439 +439,19 @@ start_xvfb() {
     return 1
 }
 
-# Proves the cached Qt usable: a small Widgets program cross-builds against it,
-# shows its window under Wine and reports the platform plugin and the font it got.
-run_qt_check() {
-    local version prefix
-    version="$(qt_source_version)"
-    prefix="$(qt_prefix "$version")"
-    [ -f "$prefix/.vallorn-complete" ] || {
-        echo "No finished Qt for Windows in $prefix; run the qt stage first" >&2
-        return 1
-    }
-    local dir="$win_build/qt-check"
-    mkdir -p "$dir/src"
-    cat >"$dir/src/CMakeLists.txt" <<'CMAKE'
-cmake_minimum_required(VERSION 3.22)
-project(QtCheck LANGUAGES CXX)
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
-add_executable(qt-check main.cpp)
-target_link_libraries(qt-check PRIVATE Qt6::Widgets)
-CMAKE
-    cat >"$dir/src/main.cpp" <<'CPP'
-#include <QApplication>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QLabel>
-#include <QPushButton>
-#include <QStyle>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <cstdio>
-
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Qt for Windows check"));
-    auto *layout = new QVBoxLayout(&window);
-    auto *label = new QLabel(QStringLiteral("Arial 12: the quick brown fox"));
-    label->setFont(QFont(QStringLiteral("Arial"), 12));
-    layout->addWidget(label);
-    layout->addWidget(new QPushButton(QStringLiteral("A push button")));
-    window.show();
-    QTimer::singleShot(argc > 1 ? QByteArray(argv[1]).toInt() : 5000, &app, [&] {
-        std::printf("platform=%s\nfont=%s\nfamilies=%d\nstyle=%s\n",
-                    qPrintable(QGuiApplication::platformName()),
-                    qPrintable(QFontInfo(label->font()).family()),
-                    int(QFontDatabase::families().size()),
-                    qPrintable(app.style()->name()));
-        std::fflush(stdout);
-        app.quit();
-    });
-    return app.exec();
-}
-CPP
-    cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" >/dev/null
-    cmake --build "$dir/build"
-    start_xvfb "$dir"
-    local exe="$dir/build/qt-check.exe"
-    VALLORN_WINE_DLL_PATH="$prefix/bin" "$VALLORN_ROOT/scripts/wine-run.sh" "$dir" "$exe" 20000 >"$dir/out.txt" 2>"$dir/err.txt" &
-    local pid=$! i shown=""
-    for i in $(seq 120); do
-        if xwininfo -root -tree 2>/dev/null | grep '"Qt for Windows check"' >/dev/null; then
-            shown=1
-            break
-        fi
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.5
-    done
-    if [ -n "$shown" ]; then
-        sleep 2
-        import -window root "$dir/window.png"
-    fi
-    wait "$pid" || { cat "$dir/err.txt" >&2; echo "qt-check ended with an error" >&2; return 1; }
-    cat "$dir/out.txt"
-    [ -n "$shown" ] || { echo "qt-check showed no window" >&2; return 1; }
-    grep -qx 'platform=windows' <(tr -d '\r' <"$dir/out.txt") || { echo "qt-check did not run on the windows platform plugin" >&2; return 1; }
-    echo "Qt for Windows works: screenshot in $dir/window.png"
-}
-
-# The facts the packages carry come from the CMake project and the packaging,
-# never written twice.
-project_version() {
-    sed -n 's/^project(VallornSchemeEditor VERSION \([0-9.]*\).*/\1/p' "$VALLORN_ROOT/CMakeLists.txt"
-}
-
-identity() {
-    sed -n "s/^set($1 \"\\(.*\\)\")\$/\\1/p" "$VALLORN_ROOT/packaging/identity.cmake"
-}
-
-# The mingw runtime DLLs every program of the cross build needs, full paths.
-mingw_runtime_dlls() {
-    local dll path
-    for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
-        path="$("$win_triple-g++-posix" -print-file-name="$dll")"
-        [ -f "$path" ] || {
-            echo "The cross compiler does not know $dll" >&2
-            return 1
-        }
-        realpath "$path"
-    done
-}
-
-# Copies into DEST the DLLs that the given programs and plugins import from
-# the Qt prefix QT and the mingw runtime, and those that these import in turn.
-# A DLL found in neither place is one of Windows' own.
-bundle_dlls() {
-    local dest="$1" qt="$2"
-    shift 2
-    local dirs=("$qt/bin") path
-    while read -r path; do
-        dirs+=("$(dirname "$path")")
-    done < <(mingw_runtime_dlls)
-    local queue=("$@") seen=" " file name dir found
-    while [ "${#queue[@]}" -gt 0 ]; do
-        file="${queue[0]}"
-        queue=("${queue[@]:1}")
-        while read -r name; do
-            case "$seen" in *" ${name,,} "*) continue ;; esac
-            seen+="${name,,} "
-            found=""
-            for dir in "${dirs[@]}"; do
-                found="$(find "$dir" -maxdepth 1 -iname "$name" -print -quit)"
-                [ -z "$found" ] || break
-            done
-            [ -n "$found" ] || continue
-            cp "$found" "$dest/"
-            queue+=("$dest/$(basename "$found")")
-        done < <("$win_triple-objdump" -p "$file" | sed -n 's/^\tDLL Name: //p')
-    done
-}
-
-# Text for Notepad: CRLF line ends.
-crlf() {
-    sed 's/\r*$/\r/' "$1" >"$2"
-}
-
-# From the install tree INSTALL of the cross build (its bin holds both
-# programs), the zip and the installer in build/windows/dist, both made of one
-# staged folder.
+# The zip and the installer, made by CPack from the cross build
+# (packaging/windows/package.cmake).
 make_dist() {
-    local install="$1"
-    local qt
-    qt="$(qt_prefix "$(qt_source_version)")"
-    [ -f "$qt/.vallorn-complete" ] || {
-        echo "dist: no finished Qt for Windows in $qt; run the qt stage first" >&2
+    local build="$win_build/editor" out="$win_build/cpack"
+    [ -f "$build/CPackConfig.cmake" ] || {
+        echo "dist: no cross build in $build; run the editor stage first" >&2
         return 1
     }
-    local exe
-    for exe in vallorn-scheme-editor.exe vallorn-scheme.exe; do
-        [ -f "$install/bin/$exe" ] || {
-            echo "dist: $install/bin/$exe is missing; cross-build and install the programs first (or set VALLORN_WINDOWS_INSTALL)" >&2
-            return 1
-        }
-    done
-    local version product publisher homepage
-    version="$(project_version)"
-    product="$(identity VALLORN_PRODUCT_NAME)"
-    publisher="$(identity VALLORN_PUBLISHER)"
-    homepage="$(identity VALLORN_HOMEPAGE_URL)"
-    [ -n "$version" ] && [ -n "$product" ] && [ -n "$publisher" ] && [ -n "$homepage" ] || {
-        echo "dist: could not read the version or the names from CMakeLists.txt and packaging/identity.cmake" >&2
-        return 1
-    }
-    local name="vallorn-scheme-editor-$version"
-    local work="$win_build/dist-stage"
-    local stage="$work/$name"
-    rm -rf "$work" "$win_dist"
-    mkdir -p "$stage" "$win_dist"
-
-    cp "$install/bin/vallorn-scheme-editor.exe" "$install/bin/vallorn-scheme.exe" "$stage/"
-    # Qt looks for its plugins beside the program: the Windows platform, the
-    # native style, and JPEG, the format of the side windows' pictures.
-    mkdir "$stage/platforms" "$stage/imageformats"
-    cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
-    cp "$qt/plugins/imageformats/qjpeg.dll" "$stage/imageformats/"
-    if compgen -G "$qt/plugins/styles/*.dll" >/dev/null; then
-        mkdir "$stage/styles"
-        cp "$qt/plugins/styles/"*.dll "$stage/styles/"
-    fi
-    bundle_dlls "$stage" "$qt" "$stage"/*.exe "$stage"/*/*.dll
-    # As the Debian package does: no symbols, less than half the size.
-    find "$stage" -iname '*.dll' -o -iname '*.exe' | while read -r exe; do
-        "$win_triple-strip" --strip-unneeded "$exe"
-    done
-
-    crlf "$VALLORN_ROOT/packaging/copyright" "$stage/LICENSE.txt"
-    mkdir "$stage/licences"
-    crlf /usr/share/doc/qt6-base-dev/copyright "$stage/licences/Qt.txt"
-    crlf /usr/share/common-licenses/LGPL-3 "$stage/licences/LGPL-3.txt"
-    crlf /usr/share/common-licenses/GPL-3 "$stage/licences/GPL-3.txt"
-    local dll pkg
-    while read -r dll; do
-        pkg="$(dpkg -S "$dll" | cut -d: -f1)"
-        crlf "/usr/share/doc/$pkg/copyright" "$stage/licences/$pkg.txt"
-    done < <(mingw_runtime_dlls)
-    sed -e "s|@PRODUCT@|$product|g" -e "s|@VERSION@|$version|g" -e "s|@HOMEPAGE@|$homepage|g" \
-        -e "s|@QT_VERSION@|$(qt_source_version)|g" "$VALLORN_ROOT/packaging/windows/README.txt.in" >"$work/README.txt"
-    crlf "$work/README.txt" "$stage/README.txt"
-    rm "$work/README.txt"
-
-    local zip="$win_dist/$name-windows-x86_64.zip"
-    (cd "$work" && zip -q -r -X -9 "$zip" "$name")
-
-    # The installer lists every staged file, so that the uninstaller removes
-    # exactly those and nothing the user put beside them.
-    local dir file
-    {
-        while read -r dir; do
-            dir="${dir#.}"
-            echo "SetOutPath \"\$INSTDIR${dir//\//\\}\""
-            find "$stage$dir" -maxdepth 1 -type f | sort | while read -r file; do
-                echo "File \"$file\""
-            done
-        done < <(cd "$stage" && find . -type d | sort)
-    } >"$work/install.nsh"
-    {
-        (cd "$stage" && find . -type f | sort) | while read -r file; do
-            file="${file#.}"
-            echo "Delete \"\$INSTDIR${file//\//\\}\""
-        done
-        (cd "$stage" && find . -mindepth 1 -type d | sort -r) | while read -r dir; do
-            dir="${dir#.}"
-            echo "RMDir \"\$INSTDIR${dir//\//\\}\""
-        done
-    } >"$work/uninstall.nsh"
-    local setup="$win_dist/$name-setup.exe"
-    makensis -V2 -NOCD \
-        "-DVERSION=$version" "-DPRODUCT=$product" "-DPUBLISHER=$publisher" "-DHOMEPAGE=$homepage" \
-        "-DICON=$VALLORN_ROOT/resources/icons/vallorn.ico" \
-        "-DINSTALL_FILES=$work/install.nsh" "-DUNINSTALL_FILES=$work/uninstall.nsh" \
-        "-DOUTFILE=$setup" "$VALLORN_ROOT/packaging/windows/installer.nsi"
-
-    echo "dist: $(du -h "$zip" | cut -f1) $zip"
-    echo "dist: $(du -h "$setup" | cut -f1) $setup"
-}
-
-# The editor's caption, as a user sees it in the title bar.
-win_caption="Vallorn Scheme Editor Version 1.00 - vallorn.example.org"
-
-dist_fail() {
-    echo "dist-check FAILED: $*" >&2
-    return 1
-}
-
-# Debian's Wine has no preloader to keep Windows' fixed addresses free. With
-# address randomisation the heap now and then lies where Wine maps its shared
-# user data (0x7ffe0000), and the program ends before it starts, silently
-# (about 1 start in 300). Without randomisation the layout is the same each time.
-# Where the personality call is refused (some container profiles), Wine runs
-# as it would anyway.
-fixed_layout() {
-    if setarch "$(uname -m)" --addr-no-randomize true 2>/dev/null; then
-        setarch "$(uname -m)" --addr-no-randomize "$@"
-    else
-        "$@"
-    fi
-}
-
-# wine with the check's own prefix, started from C:, as a user would. The
-# locale is UTF-8 whatever the caller's, so that non-ASCII paths reach Windows whole.
-dist_wine() {
-    (cd "$WINEPREFIX/drive_c" && LC_ALL=C.UTF-8 fixed_layout wine "$@")
-}
-
-# A window with exactly the caption is on the screen: mapped, not only made.
-caption_shown() {
-    local id
-    for id in $(xwininfo -root -tree 2>/dev/null | grep -F "\"$win_caption\": (" | awk '{ print $1 }'); do
-        xwininfo -id "$id" 2>/dev/null | grep 'Map State: IsViewable' >/dev/null && return 0
-    done
-    return 1
-}
-
-# Waits up to two minutes for a top-level window with exactly the caption.
-# Not only while the process started runs: start.exe hands a shortcut's
-# program over and ends.
-wait_for_caption() {
-    local _
-    for _ in $(seq 240); do
-        caption_shown && return 0
-        sleep 0.5
-    done
-    return 1
-}
-
-# Starts the editor (wine ARGS...), waits for its window, keeps a screenshot
-# as SHOT and ends every program in the prefix.
-editor_shows_window() {
-    local shot="$1"
-    shift
-    # An editor of an earlier step must not count for this one.
-    if caption_shown; then
-        dist_fail "a window \"$win_caption\" is open before the editor starts"
-    fi
-    dist_wine "$@" >/dev/null 2>&1 &
-    local pid=$! rc=0
-    wait_for_caption || rc=1
-    # A moment to paint, for the screenshot.
-    if [ "$rc" -eq 0 ]; then
-        sleep 3
-        import -window root "$shot"
-    fi
-    wineserver -k || true
-    wait "$pid" 2>/dev/null || true
-    return "$rc"
-}
-
-# One registry value (REG_SZ text or REG_DWORD as 0x...), or fails.
-reg_value() {
-    dist_wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-        sed -n "s/^    $2    REG_[A-Z_]*    //p" | grep .
-}
-
-# Runs the zip and the installer in a Wine prefix of their own that has no
-# drive for the Linux file system, so that the programs can find nothing of
-# the build machine: every DLL and plugin must come from beside them.
-check_dist() {
-    local version product publisher name
-    version="$(project_version)"
-    product="$(identity VALLORN_PRODUCT_NAME)"
-    publisher="$(identity VALLORN_PUBLISHER)"
-    name="vallorn-scheme-editor-$version"
-    local zip="$win_dist/$name-windows-x86_64.zip" setup="$win_dist/$name-setup.exe"
-    [ -f "$zip" ] || dist_fail "no $zip; run the dist stage first"
-    [ -f "$setup" ] || dist_fail "no $setup; run the dist stage first"
-
-    local dir="$win_build/dist-check"
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    start_xvfb "$dir"
-    unset WINEPATH
-    export WINEPREFIX="$dir/wine" WINEDEBUG=-all
-    # No Mono or Gecko, and no menu entries on the Linux desktop for the
-    # installer's shortcut.
-    export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-    win_session_prefix="$WINEPREFIX" # its server goes with the script
-    fixed_layout wineboot --init >/dev/null 2>&1
-    wineserver --wait
-    rm -f "$WINEPREFIX/dosdevices/z:"
-    [ ! -e "$WINEPREFIX/dosdevices/z:" ] || dist_fail "the Wine prefix still has a Z: drive"
-
-    # The editor is a windows program (no console opens with it), with our
-    # icon and version.
-    local objdump
-    objdump="$(unzip -p "$zip" "$name/vallorn-scheme-editor.exe" >"$dir/editor.exe" && "$win_triple-objdump" -p "$dir/editor.exe")"
-    grep -q '^Subsystem.*(Windows GUI)' <<<"$objdump" || dist_fail "vallorn-scheme-editor.exe is not a Windows GUI program"
-    grep -q 'Entry: ID: 0x00000e,' <<<"$objdump" || dist_fail "vallorn-scheme-editor.exe has no icon resource"
-    strings -el "$dir/editor.exe" | grep -A1 -x ProductVersion | grep -x "$version" >/dev/null ||
-        dist_fail "vallorn-scheme-editor.exe has no version resource for $version"
-
-    # The zip, unpacked into a folder whose name has a space and a non-ASCII letter.
-    local unpacked="$WINEPREFIX/drive_c/Spiele für Vallorn"
-    mkdir -p "$unpacked"
-    unzip -q "$zip" -d "$unpacked"
-    [ "$(ls "$unpacked")" = "$name" ] || dist_fail "the zip does not hold one folder $name: $(ls "$unpacked")"
-    local windir="C:\\Spiele für Vallorn\\$name"
-    local out
-    out="$(dist_wine "$windir\\vallorn-scheme.exe" --version 2>&1 | tr -d '\r')" ||
-        dist_fail "vallorn-scheme.exe --version from the unpacked zip failed: $out"
-    [ "$out" = "vallorn-scheme $version" ] || dist_fail "vallorn-scheme.exe --version printed '$out', not 'vallorn-scheme $version'"
-    echo "dist-check: the unpacked zip's vallorn-scheme.exe --version: $out"
-    editor_shows_window "$dir/zip-editor.png" "$windir\\vallorn-scheme-editor.exe" ||
-        dist_fail "the editor from the unpacked zip showed no window \"$win_caption\""
-    echo "dist-check: the unpacked zip's editor showed \"$win_caption\" (screenshot $dir/zip-editor.png)"
-
-    # The installer, silent.
-    cp "$setup" "$WINEPREFIX/drive_c/"
-    dist_wine "C:\\$(basename "$setup")" /S || dist_fail "the installer with /S ended with an error"
-    wineserver --wait
-    local localappdata appdata
-    localappdata="$(dist_wine cmd /c echo %LOCALAPPDATA% | tr -d '\r')"
-    appdata="$(dist_wine cmd /c echo %APPDATA% | tr -d '\r')"
-    local location="$localappdata\\Programs\\$product"
-    local installed shortcut
-    installed="$(dist_wine winepath -u "$location" | tr -d '\r')"
-    shortcut="$(dist_wine winepath -u "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\$product.lnk" | tr -d '\r')"
-    [ -f "$installed/uninstall.exe" ] || dist_fail "no uninstaller in $installed"
-    diff -r -x uninstall.exe "$unpacked/$name" "$installed" >"$dir/installed.diff" ||
-        dist_fail "the installed files differ from the zip's: $(head -n 5 "$dir/installed.diff")"
-    echo "dist-check: the installer put the zip's $(find "$installed" -type f | wc -l) files and its uninstaller in $location"
-
-    # The link's target path is stored in ANSI; its icon location, among its
-    # UTF-16 strings, is the only one that names the program in full.
-    local editor="$location\\vallorn-scheme-editor.exe"
-    [ -f "$shortcut" ] || dist_fail "no Start menu shortcut $shortcut"
-    strings -a "$shortcut" | grep -xF "$editor" >/dev/null ||
-        dist_fail "the Start menu shortcut does not start $editor"
-    strings -el "$shortcut" | grep -F "$editor" >/dev/null ||
-        dist_fail "the Start menu shortcut does not take its icon from $editor"
-    echo "dist-check: Start menu shortcut $(basename "$shortcut") starts the installed editor, with its icon"
-
-    local key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VallornSchemeEditor'
-    local size_kb
-    size_kb="$(find "$installed" -type f -printf '%s\n' | awk '{ s += $1 } END { print int(s / 1024) }')"
-    local -a want=(
-        "DisplayName=$product"
-        "DisplayVersion=$version"
-        "Publisher=$publisher"
-        "DisplayIcon=$location\\vallorn-scheme-editor.exe,0"
-        "InstallLocation=$location"
-        "UninstallString=\"$location\\uninstall.exe\""
-        "QuietUninstallString=\"$location\\uninstall.exe\" /S"
-        "NoModify=0x1"
-        "NoRepair=0x1"
-        "EstimatedSize=$(printf '0x%x' "$size_kb")"
-    )
-    local pair got
-    for pair in "${want[@]}"; do
-        got="$(reg_value "$key" "${pair%%=*}")" || dist_fail "$key has no value ${pair%%=*}"
-        [ "$got" = "${pair#*=}" ] || dist_fail "$key ${pair%%=*} is '$got', not '${pair#*=}'"
-    done
-    echo "dist-check: $key holds ${#want[@]} values as expected"
-
-    # The installed editor, started the way the Start menu starts it.
-    editor_shows_window "$dir/installed-editor.png" start "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\$product.lnk" ||
-        dist_fail "the installed editor, started by its shortcut, showed no window \"$win_caption\""
-    echo "dist-check: the installed editor showed \"$win_caption\" (screenshot $dir/installed-editor.png)"
-
-    # The uninstaller, as Apps runs it. It copies itself to the temporary
-    # folder and returns at once; the copy is done when Wine has no program left.
-    local quiet
-    quiet="$(reg_value "$key" QuietUninstallString)"
-    local uninstaller="${quiet#\"}"
-    uninstaller="${uninstaller%%\"*}"
-    dist_wine "$uninstaller" /S || dist_fail "the uninstaller with /S ended with an error"
-    timeout 120 wineserver --wait || dist_fail "the uninstaller was still running after two minutes"
-    [ ! -e "$installed" ] || dist_fail "the uninstaller left $installed: $(find "$installed" | head -n 5)"
-    [ ! -e "$shortcut" ] || dist_fail "the uninstaller left the Start menu shortcut"
-    if dist_wine reg query "$key" >/dev/null 2>&1; then
-        dist_fail "the uninstaller left $key"
-    fi
-    echo "dist-check: the silent uninstaller removed the programs, the shortcut and $key"
-    echo "dist-check: passed"
+    rm -rf "$out" "$win_dist"
+    cpack --config "$build/CPackConfig.cmake" -B "$out"
+    mkdir -p "$win_dist"
+    mv "$out"/*.zip "$out"/*-setup.exe "$win_dist/"
+    du -h "$win_dist"/*
 }
 
 # What the stages leave running ends with the script, however it ends: each
@@ -907,11 +482,13 @@ main() {
             packages) vallorn_install_packages ;;
             qt) build_qt ;;
             scheme) run_scheme ;;
-            qt-check) run_qt_check ;;
             editor) build_editor ;;
             test) run_tests ;;
-            dist) make_dist "$win_install" ;;
-            dist-check) check_dist ;;
+            dist) make_dist ;;
+            dist-check)
+                xvfb-run -a -s "-nolisten tcp -screen 0 1024x768x24" "$VALLORN_ROOT/packaging/windows/check-dist.sh" \
+                    "$win_dist" "$win_build/dist-check" "$win_build/editor"
+                ;;
             *)
                 echo "Unknown stage: $stage" >&2
                 exit 2

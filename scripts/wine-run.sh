@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # wine-run.sh BUILD_DIR PROGRAM [ARGS...]
 # Runs a program of the Windows build under Wine, in a Wine prefix of its own
-# inside BUILD_DIR (made on first use), with the mingw runtime DLLs and any
-# folders in VALLORN_WINE_DLL_PATH (colon-separated) on the DLL search path.
+# inside BUILD_DIR (made on first use), with the folders of the mingw runtime
+# DLLs (packaging/windows/mingw-runtime-dlls.txt lists them) and any folders in
+# VALLORN_WINE_DLL_PATH (colon-separated) on the DLL search path.
 # The build uses it as its cross-compiling emulator, so ctest runs the tests
 # through it.
 set -euo pipefail
@@ -15,9 +16,10 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
 dll_dirs=()
-for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+while read -r dll; do
+    case "$dll" in '' | '#'*) continue ;; esac
     dll_dirs+=("$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name="$dll")")")")
-done
+done <"$(dirname "${BASH_SOURCE[0]}")/../packaging/windows/mingw-runtime-dlls.txt"
 IFS=: read -r -a extra <<<"${VALLORN_WINE_DLL_PATH:-}"
 winepath=""
 for dir in "${extra[@]}" "${dll_dirs[@]}"; do
