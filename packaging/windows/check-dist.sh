@@ -12,8 +12,12 @@ shopt -s inherit_errexit
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 dist="$1" dir="$2" build="$3"
 triple=x86_64-w64-mingw32
-# The editor's caption, as a user sees it in the title bar.
-caption="Vallorn Scheme Editor Version 1.00 - vallorn.example.org"
+# The editor's caption, as a user sees it in the title bar: the window facts
+# the cross build wrote out of the editor's own header.
+[ -f "$build/windowfacts.env" ] || { echo "dist-check: no $build/windowfacts.env; build the editor first" >&2; exit 1; }
+# shellcheck source=/dev/null
+source "$build/windowfacts.env"
+caption="$VALLORN_MAIN_CAPTION"
 
 fail() {
     echo "dist-check FAILED: $*" >&2
