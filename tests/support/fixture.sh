@@ -105,7 +105,7 @@ fail() {
     exit 1
 }
 
-# read_ready FIFO WHAT: the line a program writes into FIFO once it is ready
+# read_ready FIFO: the line a program writes into FIFO once it is ready
 # (Xvfb's -displayfd, dbus-daemon's --print-address). Read blocks on it, so
 # this is an event, not a poll: it returns when the line comes, or at once
 # when the writer ends without one.
