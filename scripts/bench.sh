@@ -7,8 +7,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 VALLORN_PACKAGES+=("${VALLORN_BENCH_PACKAGES[@]}")
 vallorn_install_packages
-build="$VALLORN_ROOT/build/bench"
-vallorn_build "$build" -DCMAKE_BUILD_TYPE=Release -DVALLORN_BUILD_BENCH=ON -DVALLORN_BUILD_TESTS=OFF
+build="$VALLORN_ROOT/build/bench" # the bench preset's
+vallorn_build bench
 
 echo "== $(date -u), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, ASan, UBSan) in build/fuzz, runs the past
+# Builds the libFuzzer targets (clang, ASan, UBSan; the fuzz preset) in build/fuzz, runs the past
 # findings and the seed corpus once as tests, then fuzzes every target for a
 # bounded time on a copy of its seeds. A finding is kept as a regression file
 # under tests/fuzz/regressions/<target>/ and fails the run.
@@ -11,17 +11,17 @@ seconds="${VALLORN_FUZZ_SECONDS:-60}"
 case "$seconds" in
 '' | *[!0-9]*) echo "VALLORN_FUZZ_SECONDS must be a whole number of seconds, not '$seconds'" >&2; exit 2 ;;
 esac
-build="$VALLORN_ROOT/build/fuzz"
+build="$VALLORN_ROOT/build/fuzz" # the fuzz preset's
 targets=(fuzz_reader fuzz_writer)
 summary="$build/fuzz-summary.txt"
 
 VALLORN_PACKAGES+=("${VALLORN_FUZZ_PACKAGES[@]}")
 vallorn_install_packages
-vallorn_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DVALLORN_BUILD_FUZZERS=ON -DVALLORN_BUILD_EDITOR=OFF -DVALLORN_BUILD_TESTS=OFF
+vallorn_build fuzz
 
+# The tests set their own; this is for the timed runs below.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300
+vallorn_ctest fuzz
 
 : >"$summary"
 [ "$seconds" -gt 0 ] || exit 0

@@ -4,6 +4,5 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 vallorn_install_packages
-build="$VALLORN_ROOT/build/release"
-vallorn_build "$build" -DCMAKE_BUILD_TYPE=Release -DVALLORN_BUILD_TESTS=OFF
-exec "$build/editor/vallorn-scheme-editor"
+vallorn_build release
+exec "$VALLORN_ROOT/build/release/editor/vallorn-scheme-editor"

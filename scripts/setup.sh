@@ -1,5 +1,5 @@
 # Shared by run.sh and test.sh: install what is missing, then configure and build.
-# Sourced, not run.
+# Sourced, not run. The builds are the presets of CMakePresets.json.
 
 VALLORN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # What building and running the editor needs; run.sh installs only these.
@@ -75,12 +75,17 @@ vallorn_install_packages() {
         "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing
 }
 
-# vallorn_build DIR [cmake options...]
+# vallorn_build PRESET: configures (again, so that a changed preset counts)
+# and builds the preset PRESET, incrementally.
 vallorn_build() {
-    local dir="$1"
+    (cd "$VALLORN_ROOT" &&
+        cmake --preset "$1" --log-level=WARNING &&
+        cmake --build --preset "$1" --parallel "$(nproc)")
+}
+
+# vallorn_ctest PRESET [ctest options...]: runs the test preset PRESET.
+vallorn_ctest() {
+    local preset="$1"
     shift
-    if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$VALLORN_ROOT" -B "$dir" -G Ninja "$@" || return 1
-    fi
-    cmake --build "$dir" --parallel "$(nproc)"
+    (cd "$VALLORN_ROOT" && ctest --preset "$preset" --parallel "$(nproc)" "$@")
 }

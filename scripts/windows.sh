@@ -5,12 +5,15 @@
 #                                       dist-check, in this order)
 #     packages   install the cross compiler, Wine, NSIS and the rest
 #     qt         build Qt for Windows once, from Debian's own Qt source, into a
-#                cache outside the checkout that later runs and clones reuse
+#                cache outside the checkout that later runs and clones reuse;
+#                then GoogleTest for Windows, and build/windows/qt and
+#                build/windows/googletest lead to both, for the presets
 #     scheme     cross-build the scheme library's tests and run them under Wine
 #     editor     build the picture baker and the tool for this machine, then
 #                cross-build the editor, the tool and every test against the
 #                cached Qt, and install the programs into build/windows/editor/install
-#     test       run every test of the cross build under Wine, in Xvfb: the
+#     test       run every test of the cross build under Wine, in Xvfb
+#                (ctest --preset windows-test, whose fixtures start both): the
 #                scheme suite, the file layer's tables, the Qt Test suites, the
 #                Win32 checks, the editor's file round trip through its dialog,
 #                and the tool against this machine's build of it
@@ -20,6 +23,10 @@
 #                (packaging/windows/check-dist.sh): the programs from the
 #                unpacked zip, the installer over an older version, while the
 #                editor runs, and its uninstaller
+#
+# By hand, after the qt stage: cmake --preset windows-host, cmake --build
+# --preset windows-host, then the same with windows, and ctest --preset
+# windows-test (see CMakePresets.json).
 #
 # Environment: VALLORN_WINDOWS_CACHE (default ~/.cache/vallorn-windows),
 # VALLORN_WINDOWS_JOBS (default: all cores). The Qt build takes more than half
@@ -220,6 +227,27 @@ show_progress() {
     done
 }
 
+# The qt stage: Qt, GoogleTest, and the links the windows presets follow.
+qt_stage() {
+    build_qt
+    link_prefixes
+}
+
+# The windows presets name fixed folders of the build tree; these lead to the
+# cache, whose folder names carry the keys computed here.
+link_prefixes() {
+    local qt gtest
+    qt="$(qt_prefix "$(qt_source_version)")"
+    [ -f "$qt/.vallorn-complete" ] || {
+        echo "No finished Qt for Windows in $qt; run the qt stage first" >&2
+        return 1
+    }
+    gtest="$(build_googletest)"
+    mkdir -p "$win_build"
+    ln -sfn "$qt" "$win_build/qt"
+    ln -sfn "$gtest" "$win_build/googletest"
+}
+
 build_qt() {
     local version prefix key build log
     version="$(qt_source_version)"
@@ -330,89 +358,49 @@ build_googletest() {
     echo "$prefix"
 }
 
+# The windows presets run from the checkout, where CMakePresets.json is.
+win_preset() {
+    (cd "$VALLORN_ROOT" && "$@")
+}
+
 # The scheme library needs no Qt: it and its GoogleTest suite build and run
-# without the Qt cache.
+# without the Qt cache (the windows-scheme preset).
 run_scheme() {
     local gtest
     gtest="$(build_googletest)"
-    local build="$win_build/scheme"
-    if [ ! -f "$build/build.ninja" ]; then
-        cmake -S "$VALLORN_ROOT" -B "$build" -G Ninja \
-            -DCMAKE_TOOLCHAIN_FILE="$win_toolchain" -DCMAKE_BUILD_TYPE=Release \
-            -DVALLORN_BUILD_EDITOR=OFF -DVALLORN_BUILD_TESTS=ON \
-            -DGTest_DIR="$gtest/lib/cmake/GTest" \
-            -DCMAKE_CROSSCOMPILING_EMULATOR="$VALLORN_ROOT/scripts/wine-run.sh;$build"
-    fi
-    cmake --build "$build" --parallel "$win_jobs" --target scheme_tests
-    ctest --test-dir "$build" --output-on-failure --parallel "$win_jobs" --timeout 300
+    mkdir -p "$win_build"
+    ln -sfn "$gtest" "$win_build/googletest"
+    win_preset cmake --preset windows-scheme --log-level=WARNING
+    win_preset cmake --build --preset windows-scheme --parallel "$win_jobs"
+    win_preset ctest --preset windows-scheme --parallel "$win_jobs"
 }
 
-# The programs a cross build runs at build time (the picture baker), and the
-# tool its tests compare with, built for this machine.
-build_host_tools() {
-    local build="$win_build/host"
-    if [ ! -f "$build/build.ninja" ]; then
-        cmake -S "$VALLORN_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DVALLORN_BUILD_TESTS=OFF >/dev/null
-    fi
-    cmake --build "$build" --parallel "$win_jobs" --target vallorn-bake-pictures vallorn-scheme
-}
-
-# The editor, the tool and their tests, cross-built against the cached Qt.
+# The editor, the tool and their tests, cross-built against the cached Qt
+# (the windows preset), after the programs a cross build runs at build time
+# (the picture baker) and the tool its tests compare with, built for this
+# machine (windows-host).
 build_editor() {
-    local version prefix gtest
-    version="$(qt_source_version)"
-    prefix="$(qt_prefix "$version")"
-    [ -f "$prefix/.vallorn-complete" ] || {
-        echo "No finished Qt for Windows in $prefix; run the qt stage first" >&2
-        return 1
-    }
-    gtest="$(build_googletest)"
-    build_host_tools
+    link_prefixes
+    win_preset cmake --preset windows-host --log-level=WARNING
+    win_preset cmake --build --preset windows-host --parallel "$win_jobs"
     local build="$win_build/editor"
-    cmake -S "$VALLORN_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
-        -DVALLORN_HOST_TOOLS="$win_build/host/VallornHostTools.cmake" \
-        -DVALLORN_BUILD_TESTS=ON -DGTest_DIR="$gtest/lib/cmake/GTest" \
-        -DCMAKE_INSTALL_PREFIX="$build/install" \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="$VALLORN_ROOT/scripts/wine-run.sh;$build" >/dev/null
-    cmake --build "$build" --parallel "$win_jobs"
+    win_preset cmake --preset windows --log-level=WARNING
+    win_preset cmake --build --preset windows --parallel "$win_jobs"
     rm -rf "$build/install"
     cmake --install "$build" >/dev/null
 }
 
-# Every test of the cross build under Wine. The tests that need a window
-# system get this script's Xvfb; the end-to-end run starts its own.
+# Every test of the cross build under Wine. The fixtures of the preset start
+# the display and the Wine session; the end-to-end run has a display of its own.
 run_tests() {
     local build="$win_build/editor"
     [ -f "$build/build.ninja" ] || {
         echo "No cross build in $build; run the editor stage first" >&2
         return 1
     }
-    start_xvfb "$build"
     setarch "$(uname -m)" --addr-no-randomize true 2>/dev/null ||
         echo "Note: this machine refuses to turn off address randomisation; a program may now and then fail to start under Wine" >&2
-    start_wine_session "$build"
-    local status=0
-    ctest --test-dir "$build" --output-on-failure --parallel "$win_jobs" --timeout 600 || status=$?
-    end_wine_session
-    return "$status"
-}
-
-# One Wine session for a whole ctest run, its server and services started here
-# with no output to hold. Otherwise the test whose start happened to launch
-# them lends them its output pipe, and ctest counts that test as running until
-# the last of the others has ended and the server has quit (seen: a 0.1 s case
-# reported as 34 s and 73 s), and every test after a quiet moment boots the
-# services again.
-start_wine_session() {
-    local build="$1"
-    "$VALLORN_ROOT/scripts/wine-run.sh" "$build" cmd /c exit </dev/null >/dev/null 2>&1 # makes the prefix
-    win_session_prefix="$build/wine"
-    WINEPREFIX="$win_session_prefix" wineserver --kill 2>/dev/null || true # a server without our settings
-    WINEPREFIX="$win_session_prefix" wineserver --wait
-    WINEPREFIX="$win_session_prefix" wineserver --persistent </dev/null >/dev/null 2>&1
-    "$VALLORN_ROOT/scripts/wine-run.sh" "$build" cmd /c exit </dev/null >/dev/null 2>&1
+    win_preset ctest --preset windows-test --parallel "$win_jobs"
 }
 
 end_wine_session() {
@@ -480,7 +468,7 @@ main() {
     for stage in "${stages[@]}"; do
         case "$stage" in
             packages) vallorn_install_packages ;;
-            qt) build_qt ;;
+            qt) qt_stage ;;
             scheme) run_scheme ;;
             editor) build_editor ;;
             test) run_tests ;;

@@ -5,8 +5,12 @@
 # DLLs (packaging/windows/mingw-runtime-dlls.txt lists them) and any folders in
 # VALLORN_WINE_DLL_PATH (colon-separated) on the DLL search path.
 # The build uses it as its cross-compiling emulator, so ctest runs the tests
-# through it.
+# through it; a test's fixtures (the display) are found through
+# VALLORN_FIXTURES, as tests/support/fixture-env.sh says.
 set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/fixture-env.sh"
+vallorn_fixture_env
 
 build="$1"
 shift

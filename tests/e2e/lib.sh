@@ -3,13 +3,20 @@
 # A script calls e2e_begin with its arguments (editor binary, close-request
 # sender, folder for screenshots), then e2e_start_editor_window, then drives it.
 # Every wait polls with a deadline; a failure prints what the X server shows.
+# The display, and the accessibility bus for the one test that reads it, are
+# ctest fixtures (tests/support/fixture.sh); run by hand, a script starts its own.
 
 set -euo pipefail
+E2E_SUPPORT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)
+# shellcheck source=../support/wait.sh
+source "$E2E_SUPPORT/wait.sh"
+# shellcheck source=../support/fixture-env.sh
+source "$E2E_SUPPORT/fixture-env.sh"
 
 E2E_NAME=$(basename "$0" .sh)
 E2E_WAIT=20 # seconds any single wait may take
 # CTest ends a test that overruns its TIMEOUT (120 s) with SIGKILL, which no trap
-# sees: Xvfb and the temporary folder would be left behind. So give up first.
+# sees: the editor and the temporary folder would be left behind. So give up first.
 E2E_BUDGET=90
 # Wine: E2E_WINE_RUN names scripts/wine-run.sh and E2E_WINE_BUILD the build
 # folder whose Wine prefix the editor runs in. Paths typed and remembered are
@@ -22,9 +29,7 @@ if [[ -n $E2E_WINE_RUN ]]; then
 fi
 E2E_GIVE_UP_MS=
 E2E_TMP=
-E2E_XVFB_PID=
-E2E_BUS_PID=
-E2E_ATSPI_PID=
+E2E_OWN_FIXTURES=() # the kinds of those started here, run by hand
 E2E_EDITOR_PID=
 E2E_WM_PID=
 E2E_X_UP=
@@ -33,10 +38,6 @@ E2E_SHOT_NO=0
 
 e2e_log() {
     printf '[%s %s] %s\n' "$(date +%T.%3N)" "$E2E_NAME" "$*" >&2
-}
-
-e2e_now_ms() {
-    echo $(($(date +%s%N) / 1000000))
 }
 
 e2e_begin() {
@@ -48,9 +49,9 @@ e2e_begin() {
     E2E_SEND_CLOSE=$2
     E2E_ARTIFACTS=$3
     e2e_window_facts
-    E2E_GIVE_UP_MS=$(($(e2e_now_ms) + E2E_BUDGET * 1000))
+    E2E_GIVE_UP_MS=$(($(wait_now_ms) + E2E_BUDGET * 1000))
     local tool
-    for tool in Xvfb xdotool xwininfo xprop xdpyinfo; do
+    for tool in xdotool xwininfo xprop; do
         command -v "$tool" >/dev/null || {
             echo "$tool is missing; scripts/setup.sh installs it" >&2
             exit 1
@@ -71,11 +72,11 @@ e2e_begin() {
     export XDG_CONFIG_HOME=$HOME/.config
     export XDG_RUNTIME_DIR=$E2E_TMP/runtime
     export QT_QPA_PLATFORM=xcb
-    unset DBUS_SESSION_BUS_ADDRESS XAUTHORITY SESSION_MANAGER
+    unset DBUS_SESSION_BUS_ADDRESS XAUTHORITY SESSION_MANAGER DISPLAY WAYLAND_DISPLAY
     mkdir -p "$XDG_CONFIG_HOME" "$E2E_TMP/work"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-    e2e_start_xvfb
+    e2e_use_display
     # A Wine prefix of the run's own, as HOME is: nothing remembered. (In a
     # prefix an earlier run had used, Wine's own file dialog crashed on
     # opening, inside comdlg32; see the README.)
@@ -91,21 +92,6 @@ e2e_cleanup() {
         kill -KILL "$E2E_EDITOR_PID" 2>/dev/null
         wait "$E2E_EDITOR_PID" 2>/dev/null
     fi
-    # The accessibility bus first, so that its launcher sees it end and reaps
-    # it (a launcher killed first leaves it to a parent that may never reap),
-    # then the launcher, then the session bus.
-    if [[ -n $E2E_ATSPI_PID ]]; then
-        local child
-        for child in $(pgrep -P "$E2E_ATSPI_PID"); do
-            kill -TERM "$child" 2>/dev/null
-        done
-        kill -TERM "$E2E_ATSPI_PID" 2>/dev/null
-        wait "$E2E_ATSPI_PID" 2>/dev/null
-    fi
-    if [[ -n $E2E_BUS_PID ]]; then
-        kill -TERM "$E2E_BUS_PID" 2>/dev/null
-        wait "$E2E_BUS_PID" 2>/dev/null
-    fi
     if [[ -n $E2E_WM_PID ]]; then
         kill -TERM "$E2E_WM_PID" 2>/dev/null
         wait "$E2E_WM_PID" 2>/dev/null
@@ -113,10 +99,11 @@ e2e_cleanup() {
     if [[ -n $E2E_WINE_RUN && -d $E2E_WINE_BUILD/wine ]]; then
         WINEPREFIX=$E2E_WINE_BUILD/wine wineserver -k 2>/dev/null
     fi
-    if [[ -n $E2E_XVFB_PID ]]; then
-        kill -TERM "$E2E_XVFB_PID" 2>/dev/null
-        wait "$E2E_XVFB_PID" 2>/dev/null
-    fi
+    # The bus before the display it is on.
+    local i
+    for ((i = ${#E2E_OWN_FIXTURES[@]} - 1; i >= 0; i--)); do
+        bash "$E2E_SUPPORT/fixture.sh" stop "${E2E_OWN_FIXTURES[i]}" "$E2E_TMP/fixtures/${E2E_OWN_FIXTURES[i]}"
+    done
     # Qt warnings do not fail a test, but they belong in the log.
     if ((status == 0)) && [[ -s $E2E_TMP/editor.log ]]; then
         echo "--- editor output:" >&2
@@ -128,17 +115,18 @@ e2e_cleanup() {
 
 # e2e_within SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; false
 # when SECONDS pass first. COMMAND runs in this shell, so it may set globals.
+# Fails the test when the whole test's budget runs out first.
 e2e_within() {
     local limit=$1 what=$2
     shift 2
-    local deadline=$(($(e2e_now_ms) + limit * 1000))
-    local now
-    until "$@"; do
-        now=$(e2e_now_ms)
-        ((now < deadline)) || return 1
-        ((now < E2E_GIVE_UP_MS)) || e2e_fail "the test took over ${E2E_BUDGET}s, still waiting for $what"
-        sleep 0.05
-    done
+    local left=$((E2E_GIVE_UP_MS - $(wait_now_ms)))
+    if ((limit * 1000 <= left)); then
+        wait_until -q "$limit" "$what" "$@"
+        return
+    fi
+    ((left > 0)) || left=0
+    wait_until -q "$((left / 1000)).$(printf '%03d' $((left % 1000)))" "$what" "$@" ||
+        e2e_fail "the test took over ${E2E_BUDGET}s, still waiting for $what"
 }
 
 # e2e_until SECONDS WHAT COMMAND...: as e2e_within, but fails the test when
@@ -166,9 +154,9 @@ e2e_fail() {
     if [[ -n $E2E_TMP ]]; then
         echo "--- editor output:" >&2
         cat "$E2E_TMP/editor.log" >&2 2>/dev/null
-        if [[ -s $E2E_TMP/xvfb.log ]]; then
+        if [[ -s ${VALLORN_XVFB_LOG:-} ]]; then
             echo "--- Xvfb output:" >&2
-            cat "$E2E_TMP/xvfb.log" >&2
+            cat "$VALLORN_XVFB_LOG" >&2
         fi
         echo "--- files in the test folder:" >&2
         (cd "$E2E_TMP" && find . -path ./runtime -prune -o -type f -printf '  %p %s bytes\n') >&2
@@ -191,57 +179,35 @@ e2e_shot() {
     fi
 }
 
-e2e_xvfb_ready() {
-    kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb ended: $(cat "$E2E_TMP/xvfb.log")"
-    grep -qx '[0-9][0-9]*' "$E2E_TMP/display" || return 1
-    DISPLAY=:$(cat "$E2E_TMP/display") xdpyinfo >/dev/null 2>&1
+# e2e_own_fixture KIND [ARGS...]: run by hand, without ctest, the script
+# starts a fixture itself, in its temporary folder, and stops it at the end.
+e2e_own_fixture() {
+    local kind=$1 state=$E2E_TMP/fixtures/$1
+    shift
+    bash "$E2E_SUPPORT/fixture.sh" start "$kind" "$state" "$@" >&2 || e2e_fail "could not start the $kind fixture"
+    E2E_OWN_FIXTURES+=("$kind")
+    VALLORN_FIXTURES=$state vallorn_fixture_env
 }
 
-# -displayfd lets Xvfb take the first free display itself, so tests can run side by side.
-e2e_start_xvfb() {
-    : >"$E2E_TMP/display"
-    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 \
-        3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
-    E2E_XVFB_PID=$!
-    e2e_until "$E2E_WAIT" "Xvfb to take a display" e2e_xvfb_ready
-    DISPLAY=:$(cat "$E2E_TMP/display")
-    export DISPLAY
+# The test's display: ctest's fixture, found through VALLORN_FIXTURES.
+e2e_use_display() {
+    vallorn_fixture_env || exit 1
+    [[ -n ${DISPLAY:-} ]] || e2e_own_fixture xvfb
     E2E_X_UP=1
-    e2e_log "Xvfb $E2E_XVFB_PID on $DISPLAY"
-}
-
-e2e_session_bus_up() {
-    kill -0 "$E2E_BUS_PID" 2>/dev/null || e2e_fail "the session bus ended: $(cat "$E2E_TMP/bus.log")"
-    [[ -s $E2E_TMP/bus.address ]]
-}
-
-e2e_atspi_bus_up() {
-    kill -0 "$E2E_ATSPI_PID" 2>/dev/null || e2e_fail "at-spi-bus-launcher ended: $(cat "$E2E_TMP/atspi.log")"
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-        >/dev/null 2>&1
+    e2e_log "on $DISPLAY"
 }
 
 # e2e_start_accessibility_bus: a session bus of the test's own with the
 # accessibility bus on it, so that the editor and the reader meet there and
-# nowhere else. The registry starts on the accessibility bus when first asked.
-# Call after e2e_begin, before e2e_start_editor.
+# nowhere else; ctest's fixture, or, run by hand, one started here. Call after
+# e2e_begin, before e2e_start_editor.
 e2e_start_accessibility_bus() {
-    local launcher=/usr/libexec/at-spi-bus-launcher
-    [[ -x $launcher ]] || { echo "$launcher is missing; scripts/setup.sh installs it" >&2; exit 1; }
-    command -v dbus-daemon >/dev/null || { echo "dbus-daemon is missing; scripts/setup.sh installs it" >&2; exit 1; }
-    # Not forked: a child of this script is reaped by it.
-    : >"$E2E_TMP/bus.address"
-    dbus-daemon --session --nofork --address="unix:path=$E2E_TMP/session-bus" \
-        --print-address=3 3>"$E2E_TMP/bus.address" >"$E2E_TMP/bus.log" 2>&1 &
-    E2E_BUS_PID=$!
-    e2e_until "$E2E_WAIT" "the session bus" e2e_session_bus_up
-    export DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_TMP/session-bus
-    "$launcher" --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
-    E2E_ATSPI_PID=$!
-    e2e_until "$E2E_WAIT" "the accessibility bus" e2e_atspi_bus_up
-    # The editor speaks on it whether or not a desktop setting asks for it.
-    export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-    e2e_log "session bus $E2E_BUS_PID, accessibility bus launcher $E2E_ATSPI_PID"
+    if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
+        [[ ${#E2E_OWN_FIXTURES[@]} -gt 0 ]] ||
+            e2e_fail "ctest gave this test a display but no accessibility bus (an atspi fixture)"
+        e2e_own_fixture atspi "$E2E_TMP/fixtures/xvfb"
+    fi
+    e2e_log "session bus $DBUS_SESSION_BUS_ADDRESS"
 }
 
 e2e_window_manager_up() {

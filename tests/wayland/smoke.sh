@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# smoke.sh EDITOR: the real editor as a native Wayland client (run it through
-# with_weston.sh). It passes when the main window is mapped: a toplevel with the
+# smoke.sh EDITOR: the real editor as a native Wayland client (ctest runs it in
+# a headless compositor of its own). It passes when the main window is mapped: a toplevel with the
 # editor's caption, its first configure acknowledged and a buffer committed to
 # its surface after that. The protocol log of the client is the only thing a
 # headless compositor lets us see.
@@ -9,7 +9,8 @@ set -euo pipefail
 (($# == 1)) || { echo "usage: $0 EDITOR" >&2; exit 2; }
 editor=$(realpath -e "$1" 2>/dev/null) || { echo "no editor binary at $1" >&2; exit 1; }
 [[ -x $editor ]] || { echo "no editor binary at $editor" >&2; exit 1; }
-[[ -n ${WAYLAND_DISPLAY:-} ]] || { echo "no WAYLAND_DISPLAY; run this through with_weston.sh" >&2; exit 2; }
+[[ -n ${WAYLAND_DISPLAY:-} ]] || { echo "no WAYLAND_DISPLAY; run this through ctest, which starts a compositor" >&2; exit 2; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait.sh"
 
 [[ -r ${VALLORN_WINDOW_FACTS:-} ]] ||
     { echo "no window facts at '${VALLORN_WINDOW_FACTS:-}'; run this through ctest" >&2; exit 2; }
@@ -61,13 +62,20 @@ mapped() {
     ' "$tmp/editor.log"
 }
 
-deadline=$((SECONDS + 60))
-until [[ $(mapped) == mapped ]]; do
-    kill -0 "$editor_pid" 2>/dev/null || { editor_pid=; echo "the editor ended before its window was mapped" >&2; exit 1; }
-    ((SECONDS < deadline)) || { echo "the main window was not mapped within 60 s" >&2; exit 1; }
-    sleep 0.1
-done
-# Still running a moment later: it did not map the window only to fall over.
-sleep 1
-kill -0 "$editor_pid" 2>/dev/null || { editor_pid=; echo "the editor ended after mapping its window" >&2; exit 1; }
+editor_ended() {
+    ! pid_running "$editor_pid"
+}
+
+window_mapped() {
+    editor_ended && { editor_pid=; echo "the editor ended before its window was mapped" >&2; exit 1; }
+    [[ $(mapped) == mapped ]]
+}
+
+wait_until 60 "the main window to be mapped" window_mapped || exit 1
+# Still running a second later: it did not map the window only to fall over.
+if wait_until -q 1 "the editor to end" editor_ended; then
+    editor_pid=
+    echo "the editor ended after mapping its window" >&2
+    exit 1
+fi
 echo "the editor's window is mapped on $WAYLAND_DISPLAY"

@@ -1,0 +1,274 @@
+#!/usr/bin/env bash
+# fixture.sh start KIND STATE [ARGS...] | fixture.sh stop KIND STATE
+#
+# What the tests need running around them, started by a CTest setup test and
+# stopped by its cleanup test (see vallorn_add_fixture in tests/CMakeLists.txt):
+#
+#   xvfb               a headless X server on a display of its own
+#   atspi XSTATE       a session bus with the accessibility bus on it, on the
+#                      display of the xvfb fixture in XSTATE
+#   weston             a headless Wayland compositor
+#   wine BUILD XSTATE  one Wine session for the Windows build in BUILD, on the
+#                      display of the xvfb fixture in XSTATE
+#
+# STATE is a folder of the build tree. Once the fixture runs, STATE/env holds
+# the shell lines that put a test in reach of it (DISPLAY, the bus address,
+# WAYLAND_DISPLAY); tests/support/fixture-env.sh reads them. STATE/pids lists
+# what was started, as "PID NAME", so that stop ends those processes and no
+# others. The logs stay in STATE.
+#
+# Whatever is started here keeps no descriptor of the setup test's: CTest
+# counts a test as running until its output pipe closes.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=wait.sh
+source "$here/wait.sh"
+
+usage() {
+    echo "usage: $0 start KIND STATE [ARGS...] | $0 stop KIND STATE" >&2
+    exit 2
+}
+(($# >= 3)) || usage
+action=$1 kind=$2 state=$3
+shift 3
+
+need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "$tool is missing; scripts/setup.sh installs it" >&2; exit 1; }
+    done
+}
+
+# track PID NAME [children-first]: a process to end at stop; with
+# children-first, what it started ends before it.
+track() {
+    echo "$*" >>"$state/pids"
+}
+
+# True while PID runs as NAME; a zombie counts as ended, and so does another
+# program that took the number since.
+running_as() {
+    local comm
+    comm=$(cat "/proc/$1/comm" 2>/dev/null) || return 1
+    [[ $comm == "${2:0:15}" ]] || return 1
+    pid_running "$1"
+}
+
+ended() {
+    ! running_as "$1" "$2"
+}
+
+# end PID NAME: TERM, and KILL when that is not enough within 10 s.
+end() {
+    running_as "$1" "$2" || return 0
+    kill -TERM "$1" 2>/dev/null || return 0
+    if ! wait_until -q 10 "$2 to end" ended "$1" "$2"; then
+        echo "$2 ($1) did not end on TERM; killing it" >&2
+        kill -KILL "$1" 2>/dev/null || true
+    fi
+}
+
+# Ends the tracked processes, the last started first.
+end_tracked() {
+    [[ -f $state/pids ]] || return 0
+    local pid name order child
+    while read -r pid name order; do
+        if [[ $order == children-first ]]; then
+            for child in $(pgrep -P "$pid" 2>/dev/null); do
+                end "$child" "$(cat "/proc/$child/comm" 2>/dev/null)"
+            done
+        fi
+        end "$pid" "$name"
+    done < <(tac "$state/pids")
+    rm -f "$state/pids"
+}
+
+# The env file appears whole, or not at all.
+write_env() {
+    cat >"$state/env.partial"
+    mv "$state/env.partial" "$state/env"
+}
+
+# fail MESSAGE [LOG...]: ends what this start began and prints the logs.
+fail() {
+    echo "$kind fixture: $1" >&2
+    shift
+    local log
+    for log in "$@"; do
+        if [[ -s $log ]]; then
+            echo "--- $log:" >&2
+            tail -n 40 "$log" >&2
+        fi
+    done
+    stop
+    exit 1
+}
+
+# read_ready FIFO: the line a program writes into FIFO once it is ready
+# (Xvfb's -displayfd, dbus-daemon's --print-address). Read blocks on it, so
+# this is an event, not a poll: it returns when the line comes, or at once
+# when the writer ends without one.
+read_ready() {
+    local line=
+    read -r -t 30 line <"$1" || true
+    rm -f "$1"
+    echo "$line"
+}
+
+start_xvfb() {
+    need Xvfb xdpyinfo
+    unset DISPLAY
+    mkfifo "$state/displayfd"
+    # -displayfd lets Xvfb take the first free display itself, so that
+    # fixtures can run side by side.
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 \
+        3>"$state/displayfd" </dev/null >"$state/xvfb.log" 2>&1 &
+    track $! Xvfb
+    local display
+    display=$(read_ready "$state/displayfd")
+    [[ $display =~ ^[0-9]+$ ]] || fail "Xvfb took no display within 30 s" "$state/xvfb.log"
+    DISPLAY=:$display xdpyinfo >/dev/null 2>&1 || fail "Xvfb on :$display does not answer" "$state/xvfb.log"
+    write_env <<EOF
+export DISPLAY=:$display
+export VALLORN_XVFB_LOG=$state/xvfb.log
+EOF
+    echo "Xvfb on :$display"
+}
+
+atspi_up() {
+    running_as "$launcher_pid" at-spi-bus-launcher || fail "at-spi-bus-launcher ended" "$state/atspi.log"
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
+
+# A session bus of the fixture's own with the accessibility bus on it, so that
+# the editor and the reader meet there and nowhere else. The registry starts
+# on the accessibility bus when first asked.
+start_atspi() {
+    (($# == 1)) || usage
+    local launcher=/usr/libexec/at-spi-bus-launcher
+    [[ -x $launcher ]] || { echo "$launcher is missing; scripts/setup.sh installs it" >&2; exit 1; }
+    need dbus-daemon dbus-send
+    [[ -f $1/env ]] || fail "no display: the xvfb fixture in $1 is not running"
+    # shellcheck disable=SC1091
+    source "$1/env"
+    # Nothing of the developer's session: settings, bus, runtime folder. The
+    # sockets live under /tmp, whose path is short enough for any build tree.
+    unset DBUS_SESSION_BUS_ADDRESS XAUTHORITY SESSION_MANAGER
+    export HOME=$state/home XDG_CONFIG_HOME=$state/home/.config
+    XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vallorn-a11y.XXXXXXXXXX")
+    export XDG_RUNTIME_DIR
+    echo "$XDG_RUNTIME_DIR" >"$state/runtime"
+    mkdir -p "$XDG_CONFIG_HOME"
+    mkfifo "$state/busfd"
+    dbus-daemon --session --nofork --address="unix:path=$XDG_RUNTIME_DIR/bus" \
+        --print-address=3 3>"$state/busfd" </dev/null >"$state/bus.log" 2>&1 &
+    track $! dbus-daemon
+    local address
+    address=$(read_ready "$state/busfd")
+    [[ -n $address ]] || fail "the session bus did not start within 30 s" "$state/bus.log"
+    export DBUS_SESSION_BUS_ADDRESS=$address
+    "$launcher" --launch-immediately </dev/null >"$state/atspi.log" 2>&1 &
+    launcher_pid=$!
+    # The accessibility bus it starts ends first, so that the launcher sees it
+    # end and reaps it (a launcher killed first leaves it to a parent that may
+    # never reap).
+    track $! at-spi-bus-launcher children-first
+    wait_until 20 "the accessibility bus" atspi_up || fail "no accessibility bus" "$state/atspi.log"
+    # The editor speaks on it whether or not a desktop setting asks for it.
+    write_env <<EOF
+export DBUS_SESSION_BUS_ADDRESS='$address'
+export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+EOF
+    echo "session bus $address with the accessibility bus on $DISPLAY"
+}
+
+weston_up() {
+    running_as "$weston_pid" weston || fail "weston ended before it listened" "$state/weston.log"
+    [[ -S $XDG_RUNTIME_DIR/vallorn-wayland ]]
+}
+
+# A compositor with no screen and no input: nothing of the developer's session
+# leaks in.
+start_weston() {
+    need weston
+    unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET
+    XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vallorn-weston.XXXXXXXXXX")
+    export XDG_RUNTIME_DIR
+    echo "$XDG_RUNTIME_DIR" >"$state/runtime"
+    weston --backend=headless-backend.so --socket=vallorn-wayland --idle-time=0 --no-config \
+        --log="$state/weston.log" </dev/null >/dev/null 2>&1 &
+    weston_pid=$!
+    track $! weston
+    # The socket appears once the compositor listens; on a busy 2-core machine
+    # that can take a few seconds.
+    wait_until 30 "weston to listen" weston_up || fail "weston did not listen" "$state/weston.log"
+    write_env <<EOF
+export XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR WAYLAND_DISPLAY=vallorn-wayland QT_QPA_PLATFORM=wayland
+unset DISPLAY WAYLAND_SOCKET
+EOF
+    echo "weston on $XDG_RUNTIME_DIR/vallorn-wayland"
+}
+
+# One Wine session for a whole ctest run, its server and services started here
+# with no output to hold. Otherwise the test whose start happened to launch
+# them lends them its output pipe, and ctest counts that test as running until
+# the last of the others has ended and the server has quit (seen: a 0.1 s case
+# reported as 34 s and 73 s), and every test after a quiet moment boots the
+# services again. The services take the display of the Xvfb fixture, which
+# every Wine test then shares: Wine's desktop belongs to the session.
+start_wine() {
+    (($# == 2)) || usage
+    local build=$1
+    [[ -f $2/env ]] || fail "no display: the xvfb fixture in $2 is not running"
+    # shellcheck disable=SC1091
+    source "$2/env"
+    unset VALLORN_FIXTURES
+    echo "$build" >"$state/build"
+    local run=$here/../../scripts/wine-run.sh log=$state/wine.log
+    {
+        "$run" "$build" cmd /c exit # makes the prefix
+        WINEPREFIX=$build/wine wineserver --kill 2>/dev/null || true # a server without our settings
+        WINEPREFIX=$build/wine wineserver --wait
+        WINEPREFIX=$build/wine wineserver --persistent
+        "$run" "$build" cmd /c exit
+    } </dev/null >"$log" 2>&1 || fail "the Wine session did not start" "$log"
+    write_env <<EOF
+# The Wine session of $build/wine runs on $DISPLAY.
+EOF
+    echo "Wine session in $build/wine on $DISPLAY"
+}
+
+stop() {
+    set +e
+    rm -f "$state/env"
+    if [[ $kind == wine && -f $state/build ]]; then
+        WINEPREFIX=$(cat "$state/build")/wine wineserver --kill 2>/dev/null
+        rm -f "$state/build"
+    fi
+    end_tracked
+    if [[ -f $state/runtime ]]; then
+        rm -rf "$(cat "$state/runtime")"
+        rm -f "$state/runtime"
+    fi
+    set -e
+}
+
+case $kind in
+xvfb | atspi | weston | wine) ;;
+*) usage ;;
+esac
+
+case $action in
+start)
+    # What an interrupted run left behind goes first.
+    [[ -d $state ]] && stop
+    rm -rf "$state"
+    mkdir -p "$state"
+    "start_$kind" "$@"
+    ;;
+stop)
+    [[ -d $state ]] && stop
+    ;;
+*) usage ;;
+esac
