@@ -35,7 +35,7 @@ export WINEPATH="$winepath"
 
 # Without address randomisation: Debian's Wine has no preloader, and a heap
 # placed over Wine's shared user data (0x7ffe0000) ends about one start in 300
-# before the program runs (see fixed_layout in windows.sh). Where the
+# before the program runs (see fixed_layout in packaging/windows/check-dist.sh). Where the
 # personality call is refused, Wine runs as it would anyway.
 layout=(setarch "$(uname -m)" --addr-no-randomize)
 "${layout[@]}" true 2>/dev/null || layout=()
