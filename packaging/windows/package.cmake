@@ -68,6 +68,9 @@ endforeach()
 # The Qt DLLs are built from Debian's source package: the README names its version.
 execute_process(COMMAND dpkg-query -W -f=\${source:Version} qt6-base-dev
     OUTPUT_VARIABLE VALLORN_QT_SOURCE_VERSION COMMAND_ERROR_IS_FATAL ANY)
+# And the runtime DLLs it names, from their one list.
+list(TRANSFORM vallorn_win_runtime REPLACE "\\.dll$" "" OUTPUT_VARIABLE VALLORN_RUNTIME_DLL_NAMES)
+list(JOIN VALLORN_RUNTIME_DLL_NAMES ", " VALLORN_RUNTIME_DLL_NAMES)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${vallorn_win_out}/README.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${vallorn_win_out}/LICENSE.txt ${vallorn_win_out}/README.txt DESTINATION .)
 install(DIRECTORY ${vallorn_win_out}/licences DESTINATION .)
