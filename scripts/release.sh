@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Makes, in dist/, what a release of the checked-out commit publishes: the
+# Debian package, the Windows zip and installer, the source archive, and
+# SHA256SUMS over the four. Installs what is missing, as run.sh does; the
+# Windows half builds its Qt once into a cache (see windows.sh).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+# A release is of a commit: what is not committed is in none of its files.
+if [ -n "$(git -C "$VALLORN_ROOT" status --porcelain --untracked-files=no)" ]; then
+    echo "release: the checkout has uncommitted changes; commit or stash them first" >&2
+    exit 1
+fi
+# Every time stamp the packages carry is the commit's.
+SOURCE_DATE_EPOCH="$(git -C "$VALLORN_ROOT" log -1 --format=%ct)"
+export SOURCE_DATE_EPOCH
+version="$(sed -n 's/^project(VallornSchemeEditor VERSION \([0-9.]*\).*/\1/p' "$VALLORN_ROOT/CMakeLists.txt")"
+[ -n "$version" ] || {
+    echo "release: no version in CMakeLists.txt" >&2
+    exit 1
+}
+dist="$VALLORN_ROOT/dist"
+rm -rf "$dist"
+mkdir -p "$dist"
+
+# The Debian package, of the optimised build.
+vallorn_install_packages
+(cd "$VALLORN_ROOT" && cmake --preset release --log-level=WARNING && cmake --build --preset release)
+rm -rf "$VALLORN_ROOT/build/release/deb"
+cpack --config "$VALLORN_ROOT/build/release/CPackConfig.cmake" -G DEB -B "$VALLORN_ROOT/build/release/deb"
+cp "$VALLORN_ROOT"/build/release/deb/*.deb "$dist/"
+
+# The Windows zip and installer.
+"$VALLORN_ROOT/scripts/windows.sh" packages qt editor dist
+cp "$VALLORN_ROOT"/build/windows/dist/* "$dist/"
+
+# The source, as git holds it (git archive compresses with gzip -n: no name
+# or time in the header).
+git -C "$VALLORN_ROOT" archive --format=tar.gz --prefix="vallorn-scheme-editor-$version/" \
+    -o "$dist/vallorn-scheme-editor-$version-source.tar.gz" HEAD
+
+(cd "$dist" && sha256sum -- *.deb *.zip *.exe *.tar.gz >SHA256SUMS)
+echo "release: $dist"
+cat "$dist/SHA256SUMS"
