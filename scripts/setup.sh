@@ -16,7 +16,8 @@ VALLORN_FUZZ_PACKAGES=(
 # What the test run adds: the test frameworks, the headless display and its
 # drivers, the accessibility bus and a reader of it, the fuzzers, the packaging
 # checks (MIME lookup and the git textconv recipe included), and the tools that
-# set ACLs, extended attributes and file flags for the save tests, a headless
+# set ACLs, extended attributes and file flags for the save tests (and newuidmap,
+# which gives them other users when not run as root), a headless
 # compositor for the Wayland runs, the GTK platform theme for the native
 # dialog, and a window manager with an image comparer for the desktop test.
 # test.sh appends these.
@@ -26,7 +27,7 @@ VALLORN_TEST_PACKAGES=(
     dbus at-spi2-core python3-pyatspi procps
     "${VALLORN_FUZZ_PACKAGES[@]}"
     desktop-file-utils appstream dpkg-dev lintian shared-mime-info libglib2.0-bin git
-    acl attr e2fsprogs
+    acl attr e2fsprogs uidmap
     weston qt6-gtk-platformtheme
     openbox imagemagick
 )

@@ -1,6 +1,7 @@
 #include "editorharness.h"
 #include "schemes.h"
 #include "linux_spawn.h"
+#include "linux_userns.h"
 
 #include <files/schemefile.h>
 #include <dialogs/look.h>
@@ -12,6 +13,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <random>
@@ -72,16 +75,19 @@ QString identityOf(const QString &path)
         + toolSays("lsattr", {"-d", path});
 }
 
-bool setInodeFlag(const QString &path, int flag, bool on)
+// 0, or the errno of the step that failed.
+int setInodeFlag(const QString &path, int flag, bool on)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
     int flags = 0;
-    bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    int error = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? 0 : errno;
     flags = on ? flags | flag : flags & ~flag;
-    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
+    if (error == 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
+        error = errno;
+    ::close(fd);
+    return error;
 }
 
 // Takes the immutable flag off again whatever the test did, or the folder
@@ -146,6 +152,8 @@ Q_DECLARE_METATYPE(Case)
 
 class tst_SaveIdentity : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { testfiles::becomeRootOfMappedNamespace(); }
 private slots:
     void initTestCase();
     void save_keepsWhatTheFileIs_data();
@@ -223,17 +231,28 @@ void tst_SaveIdentity::save_keepsWhatTheFileIs()
         QCOMPARE(QProcess::execute("setfacl", {"-m", "u:nobody:rw", path}), 0);
         break;
     case Case::NoDumpFlag:
-        QVERIFY(setInodeFlag(path, FS_NODUMP_FL, true));
+        QCOMPARE(setInodeFlag(path, FS_NODUMP_FL, true), 0);
         break;
     case Case::OtherOwnerGroupWritable:
+        if (!testfiles::rootOnlyReason().empty())
+            QSKIP(("giving the file to another user " + testfiles::rootOnlyReason()).c_str());
         QCOMPARE(::chown(native.constData(), kStranger, kSharedGroup), 0);
         QCOMPARE(::chmod(native.constData(), 0664), 0);
         break;
-    case Case::FolderTakesNoNewNames:
-        QVERIFY2(setInodeFlag(folder, FS_IMMUTABLE_FL, true), "this file system has no immutable flag");
+    case Case::FolderTakesNoNewNames: {
+        // Only the initial namespace's CAP_LINUX_IMMUTABLE sets it: a user
+        // namespace's root gets EPERM too.
+        const int error = setInodeFlag(folder, FS_IMMUTABLE_FL, true);
+        if (error == EPERM)
+            QSKIP("setting the immutable flag needs root (CAP_LINUX_IMMUTABLE)");
+        QVERIFY2(error != ENOTTY && error != EOPNOTSUPP, "this file system has no immutable flag");
+        QVERIFY2(error == 0, std::strerror(error));
         immutable.path = folder;
         break;
+    }
     case Case::WriteOnly:
+        if (!testfiles::rootOnlyReason().empty())
+            QSKIP(("giving the file to another user " + testfiles::rootOnlyReason()).c_str());
         QCOMPARE(::chown(native.constData(), kSaver, kSaver), 0);
         QCOMPARE(::chmod(native.constData(), 0222), 0);
         break;

@@ -1,6 +1,7 @@
 #include "editorharness.h"
 #include "schemes.h"
 #include "linux_spawn.h"
+#include "linux_userns.h"
 
 #include <dialogs/look.h>
 #include <dialogs/savereport.h>
@@ -35,6 +36,8 @@ QStringList entries(const QString &folder)
 
 class tst_SavePermissions : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { testfiles::becomeRootOfMappedNamespace(); }
 private slots:
     void initTestCase() { look::installFontSubstitutions(); }
     void save_keepsModeAndOwner();
@@ -52,6 +55,8 @@ void tst_SavePermissions::save_keepsModeAndOwner()
     QVERIFY(writeFile(path, old));
     const QByteArray name = QFile::encodeName(path);
     QCOMPARE(::chmod(name.constData(), 0640), 0);
+    if (!testfiles::rootOnlyReason().empty())
+        QSKIP(("giving the file to another user " + testfiles::rootOnlyReason()).c_str());
     QCOMPARE(::chown(name.constData(), 1234, 1234), 0);
 
     Harness h;
@@ -93,6 +98,8 @@ void tst_SavePermissions::saveWithoutWriteAccess_failsAndKeepsOldFile()
     QVERIFY(QDir(root.path()).mkdir("locked"));
     const QString folder = root.filePath("locked");
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    if (!testfiles::rootOnlyReason().empty())
+        QSKIP(("giving the folder to another user " + testfiles::rootOnlyReason()).c_str());
     QCOMPARE(::chown(QFile::encodeName(folder).constData(), 1234, 1234), 0);
     const QString path = folder + "/kept.wsc";
     const Bytes old = testfiles::laidOver(testfiles::variedScheme(testfiles::kSaltA),
