@@ -117,7 +117,7 @@ void TstWidgets::clickLabel_marksItsFocus()
     other->setGeometry(20, 50, 105, 17);
     QWidget::setTabOrder(other, label);
     window.show();
-    testplatform::activate(&window);
+    QVERIFY(testplatform::activate(&window));
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
     other->setFocus(Qt::OtherFocusReason);
