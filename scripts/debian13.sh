@@ -128,8 +128,9 @@ mount_all() {
     mount_in "$VALLORN_ROOT" --bind "$VALLORN_ROOT"
 }
 
+isolate=()
 in_chroot() {
-    chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" \
+    "${isolate[@]}" chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         XDG_RUNTIME_DIR=/run/user/0 DEBIAN_FRONTEND=noninteractive "$@"
 }
@@ -190,7 +191,12 @@ else
     make_chroot
 fi
 
+# The tests run in a network namespace of their own: X servers and buses
+# also listen on abstract sockets, which a chroot would share with this
+# machine's, so that a display the chroot thinks free could be one of the
+# host's. Loopback alone is up.
 mount_all
+isolate=(unshare --net --ipc sh -c 'ip link set lo up && exec "$@"' sh)
 in_chroot sh -c "cd '$VALLORN_ROOT' &&
     cmake --preset debian13 --log-level=WARNING &&
     cmake --build --preset debian13 --parallel $jobs &&

@@ -46,7 +46,7 @@ VALLORN_WINDOWS_PACKAGES=(
 # What debian13.sh needs on this machine to make its Debian 13 chroot, in
 # which it installs VALLORN_PACKAGES and VALLORN_TEST_PACKAGES.
 VALLORN_DEBIAN13_PACKAGES=(
-    debootstrap util-linux
+    debootstrap util-linux iproute2
 )
 # The benchmarks' library and their private X server; bench.sh appends these.
 VALLORN_BENCH_PACKAGES=(
