@@ -191,12 +191,14 @@ else
     make_chroot
 fi
 
-# The tests run in a network namespace of their own: X servers and buses
-# also listen on abstract sockets, which a chroot would share with this
-# machine's, so that a display the chroot thinks free could be one of the
-# host's. Loopback alone is up.
+# The tests run in namespaces of their own. Network: X servers and buses also
+# listen on abstract sockets, which a chroot would share with this machine's,
+# so a display the chroot thinks free could be one of the host's; loopback
+# alone is up. Processes: the fixtures end what they started by number and
+# name, and a number the host reused is not theirs to end.
 mount_all
-isolate=(unshare --net --ipc sh -c 'ip link set lo up && exec "$@"' sh)
+isolate=(unshare --net --ipc --pid --fork --mount --mount-proc="$root/proc"
+    sh -c 'ip link set lo up && exec "$@"' sh)
 in_chroot sh -c "cd '$VALLORN_ROOT' &&
     cmake --preset debian13 --log-level=WARNING &&
     cmake --build --preset debian13 --parallel $jobs &&
