@@ -25,7 +25,9 @@ field() { "$dpkg_deb" --field "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
 
 # Qt and the C++ runtime come from dpkg-shlibdeps; the font is named by hand.
-depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
+# Debian 13 renamed QtCore's package for the 64-bit time_t: libqt6core6t64
+# counts as libqt6core6.
+depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//; s/^libqt6core6t64$/libqt6core6/')
 for pkg in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6; do
     grep -qx "$pkg" <<<"$depends" || fail "Depends lacks $pkg: $(field Depends)"
 done

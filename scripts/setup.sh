@@ -9,13 +9,15 @@ VALLORN_PACKAGES=(
     fonts-liberation
     qt6-wayland
 )
-# The fuzzers' compiler and runtime; fuzz.sh appends these.
+# The fuzzers' compiler and runtime; fuzz.sh appends these. The unversioned
+# names give each release its default clang (14 on Debian 12, 19 on 13).
 VALLORN_FUZZ_PACKAGES=(
-    clang libclang-rt-14-dev
+    clang libclang-rt-dev
 )
 # What the test run adds: the test frameworks, the headless display and its
 # drivers, the accessibility bus and a reader of it, the fuzzers, the packaging
-# checks (MIME lookup and the git textconv recipe included), and the tools that
+# checks (MIME lookup, the git textconv recipe, and `file` for the .deb's
+# library dependencies included), and the tools that
 # set ACLs, extended attributes and file flags for the save tests (and newuidmap,
 # which gives them other users when not run as root), a headless
 # compositor for the Wayland runs, the GTK platform theme for the native
@@ -26,7 +28,7 @@ VALLORN_TEST_PACKAGES=(
     xvfb xdotool x11-utils xauth libx11-dev
     dbus at-spi2-core python3-pyatspi procps
     "${VALLORN_FUZZ_PACKAGES[@]}"
-    desktop-file-utils appstream dpkg-dev lintian shared-mime-info libglib2.0-bin git
+    desktop-file-utils appstream dpkg-dev file lintian shared-mime-info libglib2.0-bin git
     acl attr e2fsprogs uidmap
     weston qt6-gtk-platformtheme
     openbox imagemagick
@@ -41,6 +43,11 @@ VALLORN_WINDOWS_PACKAGES=(
     googletest
     wine wine64 xvfb xauth x11-utils imagemagick
     nsis unzip
+)
+# What debian13.sh needs on this machine to make its Debian 13 chroot, in
+# which it installs VALLORN_PACKAGES and VALLORN_TEST_PACKAGES.
+VALLORN_DEBIAN13_PACKAGES=(
+    debootstrap util-linux iproute2
 )
 # The benchmarks' library and their private X server; bench.sh appends these.
 VALLORN_BENCH_PACKAGES=(

@@ -5,6 +5,7 @@
 #include <dialogs/picturewindow.h>
 #include <dialogs/savereport.h>
 
+#include <activewindow.h>
 #include <testfonts.h>
 
 #include <QApplication>
@@ -75,7 +76,7 @@ void pressKey(QDialog *dialog, const QString &step)
     // Wayland gives no client a way to activate itself; there Qt's own idea of
     // the active window is what routes a key to the focused control.
     if (onWayland()) {
-        QApplication::setActiveWindow(dialog);
+        QVERIFY(testplatform::activate(dialog));
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
     } else {
         QVERIFY(QTest::qWaitForWindowActive(dialog));
@@ -409,9 +410,9 @@ void TstWindows::dialogsMarkFocusForKeyboardUsers()
     QVERIFY(answer);
     for (const bool keyboard : {false, true, false}) {
         opener.setAttribute(Qt::WA_KeyboardFocusChange, keyboard);
-        QApplication::setActiveWindow(&opener);
+        QVERIFY(testplatform::activate(&opener));
         w->show();
-        QApplication::setActiveWindow(w.get());
+        QVERIFY(testplatform::activate(w.get()));
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QTRY_VERIFY(answer->hasFocus());
         const QImage shot = w->grab().toImage();

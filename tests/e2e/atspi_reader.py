@@ -147,6 +147,9 @@ class Control:
         self.acc = acc
         self.name = acc.name
         self.role = acc.getRoleName()
+        # Names are for messages and the kinds whose names stayed put: newer
+        # libatspi calls a push button "button".
+        self.kind = acc.getRole()
         self.states = acc.getState()
 
     @property
@@ -214,7 +217,7 @@ def expect_commands(frame, names, where):
     for name in names:
         control = named(found, name)
         check(control.showing, f"{where}: {name!r} is not shown")
-        check(control.role == "push button", f"{where}: {describe(control.acc)} is no push button")
+        check(control.kind == pyatspi.ROLE_PUSH_BUTTON, f"{where}: {describe(control.acc)} is no push button")
         check(control.states.contains(pyatspi.STATE_FOCUSABLE),
               f"{where}: {describe(control.acc)} cannot take focus")
         check("Press" in actions(control.acc), f"{where}: {describe(control.acc)} has no press action")

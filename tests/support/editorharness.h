@@ -1,5 +1,6 @@
 #pragma once
 
+#include "activewindow.h"
 #include "filebytes.h"
 
 #include <editor/frmmain.h>
@@ -206,7 +207,7 @@ inline void loadThroughCommand(Harness &h, const QString &path)
 inline void showActive(Harness &h)
 {
     h.window->show();
-    QApplication::setActiveWindow(h.window.get());
+    QVERIFY(testplatform::activate(h.window.get()));
     if (QGuiApplication::platformName() == QLatin1String("wayland"))
         QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     else

@@ -42,23 +42,26 @@ export QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client
 editor_pid=$!
 
 # Prints "mapped" once the log shows the whole sequence for the toplevel titled $TITLE.
+# libwayland writes an object as interface@id, and from 1.23 on as interface#id;
+# each line is read in the first form.
 mapped() {
     awk -v title="set_title(\"$TITLE\")" '
-        match($0, /get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surface@[0-9]+\)/) {
-            split(substr($0, RSTART, RLENGTH), ids, /[@,)]/)
+        { line = $0; gsub(/[#]/, "@", line) }
+        match(line, /get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surface@[0-9]+\)/) {
+            split(substr(line, RSTART, RLENGTH), ids, /[@,)]/)
             surfaceOf[ids[2]] = ids[4]
         }
-        match($0, /xdg_surface@[0-9]+\.get_toplevel\(new id xdg_toplevel@[0-9]+\)/) {
-            split(substr($0, RSTART, RLENGTH), ids, /[@.()]/)
+        match(line, /xdg_surface@[0-9]+\.get_toplevel\(new id xdg_toplevel@[0-9]+\)/) {
+            split(substr(line, RSTART, RLENGTH), ids, /[@.()]/)
             xdgOf[ids[5]] = ids[2]
         }
-        index($0, title) && match($0, /xdg_toplevel@[0-9]+/) {
-            xdg = xdgOf[substr($0, RSTART + 13, RLENGTH - 13)]
+        index($0, title) && match(line, /xdg_toplevel@[0-9]+/) {
+            xdg = xdgOf[substr(line, RSTART + 13, RLENGTH - 13)]
             surface = surfaceOf[xdg]
         }
-        xdg != "" && index($0, "-> xdg_surface@" xdg ".ack_configure(") { acked = 1 }
-        acked && index($0, "-> wl_surface@" surface ".attach(wl_buffer@") { attached = 1 }
-        attached && index($0, "-> wl_surface@" surface ".commit()") { print "mapped"; exit }
+        xdg != "" && index(line, "-> xdg_surface@" xdg ".ack_configure(") { acked = 1 }
+        acked && index(line, "-> wl_surface@" surface ".attach(wl_buffer@") { attached = 1 }
+        attached && index(line, "-> wl_surface@" surface ".commit()") { print "mapped"; exit }
     ' "$tmp/editor.log"
 }
 

@@ -2,6 +2,8 @@
 #include <widgets/picturebox.h>
 #include <widgets/valuelist.h>
 
+#include <activewindow.h>
+
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
@@ -115,7 +117,7 @@ void TstWidgets::clickLabel_marksItsFocus()
     other->setGeometry(20, 50, 105, 17);
     QWidget::setTabOrder(other, label);
     window.show();
-    QApplication::setActiveWindow(&window);
+    QVERIFY(testplatform::activate(&window));
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
     other->setFocus(Qt::OtherFocusReason);

@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# Builds the linux suite (the debian13 preset: build/debian13) in a Debian 13
+# chroot and runs every test there. The chroot is made with debootstrap from
+# the Debian archive this machine uses, with the packages of setup.sh in it,
+# once into a cache outside the checkout keyed by those lists; later runs
+# reuse it. The checkout is bind-mounted at its own path. Needs root.
+#   VALLORN_DEBIAN13_CACHE  the cache folder (default ~/.cache/vallorn-debian13)
+#   VALLORN_DEBIAN13_JOBS   parallel build and test jobs (default nproc)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+suite=trixie
+cache="${VALLORN_DEBIAN13_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vallorn-debian13}"
+jobs="${VALLORN_DEBIAN13_JOBS:-$(nproc)}"
+if [ "$(id -u)" -ne 0 ]; then
+    echo "debian13.sh makes and enters a chroot: run it as root" >&2
+    exit 1
+fi
+
+chroot_packages=("${VALLORN_PACKAGES[@]}" "${VALLORN_TEST_PACKAGES[@]}")
+VALLORN_PACKAGES=("${VALLORN_DEBIAN13_PACKAGES[@]}")
+vallorn_install_packages
+
+# The host's Debian entries, one "URI SUITE" a line, from one-line and deb822
+# sources alike; the chroot takes the same archive for its own release.
+host_entries() {
+    local f
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] || continue
+        awk '$1 == "deb" { i = 2; if ($2 ~ /^\[/) { while ($i !~ /\]$/) i++; i++ } print $i, $(i + 1) }' "$f"
+    done
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] || continue
+        awk '
+            function flush(  n, s, k) {
+                if (types ~ /(^| )deb( |$)/ && enabled != "no") {
+                    n = split(suites, s, " ")
+                    for (k = 1; k <= n; k++) print uris, s[k]
+                }
+                types = uris = suites = enabled = ""
+            }
+            /^[ \t]*#/ { next }
+            /^[ \t]*$/ { flush(); next }
+            {
+                key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^ +/, "")
+                if (key == "types") types = $0
+                else if (key == "uris") uris = $0
+                else if (key == "suites") suites = $0
+                else if (key == "enabled") enabled = tolower($0)
+            }
+            END { flush() }' "$f"
+    done
+}
+codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+entries="$(host_entries)"
+mirror="$(awk -v c="$codename" '$2 == c { print $1; exit }' <<<"$entries")"
+security="$(awk -v c="$codename-security" '$2 == c { print $1; exit }' <<<"$entries")"
+if [ -z "$mirror" ]; then
+    echo "No Debian $codename entry in the apt sources to take the mirror from" >&2
+    exit 1
+fi
+
+key="$({
+    echo "$suite $mirror $security"
+    printf '%s\n' "${chroot_packages[@]}"
+} | sha256sum | cut -c1-12)"
+root="$cache/$key"
+log="$cache/$key.log"
+
+# Prints a line a minute with the log's last line while PID runs.
+show_progress() {
+    local pid="$1" what="$2" start=$SECONDS
+    while kill -0 "$pid" 2>/dev/null; do
+        sleep 60 &
+        wait $! || true
+        kill -0 "$pid" 2>/dev/null || break
+        echo "$what: $(((SECONDS - start) / 60)) min: $(tail -n 1 "$log" 2>/dev/null | tr -d '\r' | cut -c1-100)"
+    done
+}
+
+# run_logged WHAT COMMAND...: runs it into the log, a progress line a minute.
+run_logged() {
+    local what="$1" rc=0
+    shift
+    echo "== $what $(date -u +%FT%TZ)" >>"$log"
+    "$@" >>"$log" 2>&1 &
+    local pid=$!
+    show_progress "$pid" "$what" &
+    local progress=$!
+    wait "$pid" || rc=$?
+    kill "$progress" 2>/dev/null || true
+    wait "$progress" 2>/dev/null || true
+    if [ "$rc" -ne 0 ]; then
+        tail -n 40 "$log" >&2
+        echo "$what failed; see $log" >&2
+    fi
+    return "$rc"
+}
+
+mounted=()
+unmount_all() {
+    local i
+    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+        umount "${mounted[$i]}" 2>/dev/null || umount -l "${mounted[$i]}" || true
+    done
+    mounted=()
+}
+trap unmount_all EXIT
+# mount_in TARGET MOUNT-ARGS...: mounts onto TARGET inside the chroot.
+mount_in() {
+    local target="$root$1"
+    shift
+    mkdir -p "$target"
+    mount "$@" "$target"
+    mounted+=("$target")
+}
+mount_all() {
+    mount_in /proc -t proc proc
+    mount_in /sys --bind /sys
+    mount_in /dev --bind /dev
+    mount_in /dev/pts --bind /dev/pts
+    # Qt's shared-memory backing store and weston need a real /dev/shm, and
+    # weston and the accessibility bus a runtime folder of their own.
+    mount_in /dev/shm -t tmpfs -o mode=1777 tmpfs
+    mount_in /tmp -t tmpfs -o mode=1777 tmpfs
+    mount_in /run -t tmpfs -o mode=755 tmpfs
+    mkdir -p "$root/run/user/0" && chmod 700 "$root/run/user/0"
+    mount_in "$VALLORN_ROOT" --bind "$VALLORN_ROOT"
+}
+
+isolate=()
+in_chroot() {
+    "${isolate[@]}" chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        XDG_RUNTIME_DIR=/run/user/0 DEBIAN_FRONTEND=noninteractive "$@"
+}
+
+make_chroot() {
+    local start=$SECONDS
+    # A root left half made by a killed run is made anew; --one-file-system
+    # keeps rm out of anything a killed run left mounted in it.
+    if [ -e "$root" ]; then
+        if grep -q " $root/" /proc/mounts; then
+            echo "Debian 13: $root still has mounts in it; unmount them first" >&2
+            return 1
+        fi
+        rm -rf --one-file-system "$root"
+    fi
+    echo "Debian 13: making the chroot $root from $mirror (log: $log)"
+    run_logged "Debian 13 debootstrap" debootstrap --variant=minbase "$suite" "$root" "$mirror"
+    {
+        echo "Types: deb"
+        echo "URIs: $mirror"
+        echo "Suites: $suite $suite-updates"
+        echo "Components: main"
+        echo "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg"
+        if [ -n "$security" ]; then
+            echo
+            echo "Types: deb"
+            echo "URIs: $security"
+            echo "Suites: $suite-security"
+            echo "Components: main"
+            echo "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg"
+        fi
+    } >"$root/etc/apt/sources.list.d/debian.sources"
+    rm -f "$root/etc/apt/sources.list"
+    # D-Bus refuses to start without a machine id.
+    tr -d - </proc/sys/kernel/random/uuid >"$root/etc/machine-id"
+    mount_all
+    run_logged "Debian 13 packages" in_chroot sh -c "apt-get update -qq &&
+        apt-get install -y -q --no-install-recommends ${chroot_packages[*]}"
+    unmount_all
+    {
+        echo "suite: $suite from $mirror"
+        echo "packages: ${chroot_packages[*]}"
+        echo "made: $(date -u +%FT%TZ) in $(((SECONDS - start) / 60)) min"
+    } >"$root/.vallorn-complete"
+    echo "Debian 13: chroot made in $(((SECONDS - start) / 60)) min"
+}
+
+# Two runs at once make the chroot once: the second waits.
+mkdir -p "$cache"
+exec 8>"$cache/$key.lock"
+if ! flock -n 8; then
+    echo "Debian 13: another run holds $key; waiting for it"
+    flock 8
+fi
+if [ -f "$root/.vallorn-complete" ]; then
+    echo "Debian 13: using $root"
+else
+    make_chroot
+fi
+
+# The tests run in namespaces of their own. Network: X servers and buses also
+# listen on abstract sockets, which a chroot would share with this machine's,
+# so a display the chroot thinks free could be one of the host's; loopback
+# alone is up. Processes: the fixtures end what they started by number and
+# name, and a number the host reused is not theirs to end.
+mount_all
+isolate=(unshare --net --ipc --pid --fork --mount --mount-proc="$root/proc"
+    sh -c 'ip link set lo up && exec "$@"' sh)
+in_chroot sh -c "cd '$VALLORN_ROOT' &&
+    cmake --preset debian13 --log-level=WARNING &&
+    cmake --build --preset debian13 --parallel $jobs &&
+    ctest --preset debian13 --parallel $jobs"
