@@ -16,6 +16,12 @@ namespace testplatform {
 // for programs, which have no such need).
 [[nodiscard]] inline bool activate(QWidget *window)
 {
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    // Before 6.5 the setter is no one's deprecated call, and Qt's offscreen
+    // platform under Wine marks keyboard focus only through it.
+    QApplication::setActiveWindow(window);
+    return true;
+#else
     if (QGuiApplication::platformName() == QLatin1String("wayland")) {
         QT_WARNING_PUSH
         QT_WARNING_DISABLE_DEPRECATED
@@ -25,6 +31,7 @@ namespace testplatform {
     }
     window->activateWindow();
     return QTest::qWaitForWindowActive(window);
+#endif
 }
 
 } // namespace testplatform
