@@ -178,13 +178,7 @@ make_chroot() {
     echo "Debian 13: chroot made in $(((SECONDS - start) / 60)) min"
 }
 
-# Two runs at once make the chroot once: the second waits.
-mkdir -p "$cache"
-exec 8>"$cache/$key.lock"
-if ! flock -n 8; then
-    echo "Debian 13: another run holds $key; waiting for it"
-    flock 8
-fi
+vallorn_hold_lock "$cache/$key.lock" "Debian 13"
 if [ -f "$root/.vallorn-complete" ]; then
     echo "Debian 13: using $root"
 else

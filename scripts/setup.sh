@@ -83,6 +83,18 @@ vallorn_install_packages() {
         "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing
 }
 
+# vallorn_hold_lock FILE WHAT: holds the lock FILE (descriptor 8) for the rest
+# of the script, so that two runs at once (two clones, say) make a cache once:
+# the second waits for the first, and says so.
+vallorn_hold_lock() {
+    mkdir -p "$(dirname "$1")"
+    exec 8>"$1"
+    if ! flock -n 8; then
+        echo "$2: another run holds $(basename "$1"); waiting for it"
+        flock 8
+    fi
+}
+
 # vallorn_build PRESET: configures (again, so that a changed preset counts)
 # and builds the preset PRESET, incrementally.
 vallorn_build() {

@@ -200,13 +200,7 @@ build_qt() {
     key="$(basename "$prefix")"
     build="$win_cache/build/$key"
     log="$win_cache/$key.log"
-    # Two runs at once (two clones, say) build it once: the second waits.
-    mkdir -p "$win_cache"
-    exec 8>"$win_cache/$key.lock"
-    if ! flock -n 8; then
-        echo "Qt for Windows: another run is building $key; waiting for it"
-        flock 8
-    fi
+    vallorn_hold_lock "$win_cache/$key.lock" "Qt for Windows"
     if [ -f "$prefix/.vallorn-complete" ]; then
         echo "Qt for Windows: using $prefix"
         return 0
