@@ -6,6 +6,7 @@
 # reuse it. The checkout is bind-mounted at its own path. Needs root.
 #   VALLORN_DEBIAN13_CACHE  the cache folder (default ~/.cache/vallorn-debian13)
 #   VALLORN_DEBIAN13_JOBS   parallel build and test jobs (default nproc)
+# Arguments go to ctest (debian13.sh -R tst_window runs that test alone).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -196,4 +197,4 @@ isolate=(unshare --net --ipc --pid --fork --mount --mount-proc="$root/proc"
 in_chroot sh -c "cd '$VALLORN_ROOT' &&
     cmake --preset debian13 --log-level=WARNING &&
     cmake --build --preset debian13 --parallel $jobs &&
-    ctest --preset debian13 --parallel $jobs"
+    ctest --preset debian13 --parallel $jobs ${*:+$(printf '%q ' "$@")}"
