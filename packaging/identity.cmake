@@ -3,6 +3,8 @@
 # CMake project's.
 set(VALLORN_PRODUCT_NAME "Vallorn Scheme Editor")
 set(VALLORN_PUBLISHER "Vallorn Scheme Editor developers")
+# The publisher's reverse-DNS id, as AppStream names a developer.
+set(VALLORN_DEVELOPER_ID "org.example.vallorn")
 # Not the address the editor's window shows (http://vallorn.example.org/, in
 # resources/windowfacts): the window keeps the text as it always was; the
 # packages link the secure address.
