@@ -194,6 +194,10 @@ fi
 mount_all
 isolate=(unshare --net --ipc --pid --fork --mount --mount-proc="$root/proc"
     sh -c 'ip link set lo up && exec "$@"' sh)
+# Run through sudo, the build folder goes back to the user who asked.
+if [ -n "${SUDO_UID:-}" ]; then
+    trap 'unmount_all; chown -R "$SUDO_UID:$SUDO_GID" "$VALLORN_ROOT/build/debian13" 2>/dev/null || true' EXIT
+fi
 in_chroot sh -c "cd '$VALLORN_ROOT' &&
     cmake --preset debian13 --log-level=WARNING &&
     cmake --build --preset debian13 --parallel $jobs &&

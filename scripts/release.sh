@@ -31,7 +31,7 @@ cpack --config "$VALLORN_ROOT/build/release/CPackConfig.cmake" -G DEB -B "$VALLO
 cp "$VALLORN_ROOT"/build/release/deb/*.deb "$dist/"
 
 # The Windows zip and installer.
-"$VALLORN_ROOT/scripts/windows.sh" packages qt editor dist
+"$VALLORN_ROOT/scripts/windows.sh" packages qt release
 cp "$VALLORN_ROOT"/build/windows/dist/* "$dist/"
 
 # The source, as git holds it (git archive compresses with gzip -n: no name

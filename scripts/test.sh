@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless; then
 # runs the tests again under ASan and UBSan, the fuzz targets (scripts/fuzz.sh),
-# and the Windows build with its tests under Wine (scripts/windows.sh).
+# the whole suite on Debian 13 in a chroot (scripts/debian13.sh), the Windows
+# build with its tests under Wine (scripts/windows.sh), and two release builds
+# compared byte for byte (ctest --preset reproducible).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -40,6 +42,28 @@ fi
 # into a cache outside the checkout, which takes half an hour the first time.
 if ! "$VALLORN_ROOT/scripts/windows.sh"; then
     failed+=("Windows build and tests")
+fi
+
+# The next Debian, with its own Qt and compiler: the linux preset built and
+# run in a chroot (made once into a cache outside the checkout). A chroot
+# needs root: a user runs it through sudo when sudo asks no password, and is
+# told when it cannot run.
+if [ "$(id -u)" -eq 0 ]; then
+    debian13=("$VALLORN_ROOT/scripts/debian13.sh")
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    debian13=(sudo "$VALLORN_ROOT/scripts/debian13.sh")
+else
+    debian13=()
+    echo "Debian 13: not run; its chroot needs root or sudo without a password" >&2
+fi
+if [ "${#debian13[@]}" -gt 0 ] && ! "${debian13[@]}"; then
+    failed+=("Debian 13 build and tests")
+fi
+
+# Two release builds of this commit, in two clones, compared byte for byte;
+# after the Windows build, whose cached Qt they use.
+if ! vallorn_ctest reproducible; then
+    failed+=("reproducible release")
 fi
 
 if [ "${#failed[@]}" -gt 0 ]; then

@@ -144,6 +144,11 @@ QT_CONFIGURE_OPTIONS=(
     -qt-doubleconversion
 )
 
+# The DLLs keep source file names (for warnings); the cache's folder, which
+# holds the user's home, is mapped away so that anyone's build gives the same
+# bytes.
+QT_PATH_MAPS="-ffile-prefix-map=SRC=/qt6-base -ffile-prefix-map=BUILD=/qt6-base-build"
+
 # Debian keeps the host Qt's CMake packages under the multiarch folder, where
 # a cross build does not look unless told.
 qt_host_cmake_dir() {
@@ -164,6 +169,7 @@ qt_key() {
         qt_host_cmake_dir
         cat "$win_toolchain"
         "$win_triple-g++-posix" --version | sed -n 1p
+        echo "$QT_PATH_MAPS"
     } | sha256sum | cut -c1-12
 }
 
@@ -219,8 +225,11 @@ build_qt() {
         rm -rf "$build"
         mkdir -p "$build"
         echo "== configure $(date -u +%FT%TZ)" >>"$log"
+        local maps="${QT_PATH_MAPS//SRC/$src}"
+        maps="${maps//BUILD/$build}"
         local line=("$src/configure" -prefix "$prefix" "${QT_CONFIGURE_OPTIONS[@]}"
-            -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$(qt_host_cmake_dir)")
+            -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$(qt_host_cmake_dir)"
+            -DCMAKE_C_FLAGS="$maps" -DCMAKE_CXX_FLAGS="$maps")
         echo "${line[*]}" >>"$log"
         if ! (cd "$build" && "${line[@]}") >>"$log" 2>&1; then
             tail -n 40 "$log" >&2
@@ -268,6 +277,7 @@ build_googletest() {
         echo "$version"
         cat "$win_toolchain"
         "$win_triple-g++-posix" --version | sed -n 1p
+        echo "$QT_PATH_MAPS"
     } | sha256sum | cut -c1-12)"
     prefix="$win_cache/googletest-${version%%-*}-$key"
     if [ -f "$prefix/.vallorn-complete" ]; then

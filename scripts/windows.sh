@@ -19,6 +19,9 @@
 #                and the tool against this machine's build of it
 #     dist       CPack makes, of the cross build, the zip and the installer in
 #                build/windows/dist (packaging/windows/package.cmake)
+#     release    the editor and the tool alone, cross-built without the tests
+#                (the windows-release preset), and CPack's zip and installer
+#                of them in build/windows/dist (what scripts/release.sh ships)
 #     dist-check try both under Wine, with nothing of this machine in reach
 #                (packaging/windows/check-dist.sh): the programs from the
 #                unpacked zip, the installer over an older version, while the
@@ -84,13 +87,16 @@ run_scheme() {
 # (the windows preset), after the programs a cross build runs at build time
 # (the picture baker) and the tool its tests compare with, built for this
 # machine (windows-host).
+# build_editor [PRESET]: windows (the default) or windows-release.
 build_editor() {
+    local preset="${1:-windows}"
     link_prefixes
     win_preset cmake --preset windows-host --log-level=WARNING
     win_preset cmake --build --preset windows-host --parallel "$win_jobs"
     local build="$win_build/editor"
-    win_preset cmake --preset windows --log-level=WARNING
-    win_preset cmake --build --preset windows --parallel "$win_jobs"
+    [ "$preset" = windows ] || build="$win_build/release"
+    win_preset cmake --preset "$preset" --log-level=WARNING
+    win_preset cmake --build --preset "$preset" --parallel "$win_jobs"
     rm -rf "$build/install"
     cmake --install "$build" >/dev/null
 }
@@ -111,7 +117,7 @@ run_tests() {
 # The zip and the installer, made by CPack from the cross build
 # (packaging/windows/package.cmake).
 make_dist() {
-    local build="$win_build/editor" out="$win_build/cpack"
+    local build="$win_build/${1:-editor}" out="$win_build/cpack"
     [ -f "$build/CPackConfig.cmake" ] || {
         echo "dist: no cross build in $build; run the editor stage first" >&2
         return 1
@@ -141,6 +147,7 @@ main() {
             editor) build_editor ;;
             test) run_tests ;;
             dist) make_dist ;;
+            release) build_editor windows-release && make_dist release ;;
             dist-check)
                 xvfb-run -a -s "-nolisten tcp -screen 0 1024x768x24" "$VALLORN_ROOT/packaging/windows/check-dist.sh" \
                     "$win_dist" "$win_build/dist-check" "$win_build/editor"

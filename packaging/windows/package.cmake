@@ -88,6 +88,7 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-generators.cmake)
 # keeps their files alike.
 set(CPACK_STRIP_FILES ON)
 string(TIMESTAMP CPACK_VALLORN_STRIP_TIME "%s" UTC)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/staged-times.cmake)
 # The installer is this folder's NSIS.template.in, filled in by CPack.
 set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 set(CPACK_NSIS_PACKAGE_NAME "${VALLORN_PRODUCT_NAME}")
