@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless; then
 # runs the tests again under ASan and UBSan, the fuzz targets (scripts/fuzz.sh),
-# and the Windows build with its tests under Wine (scripts/windows.sh).
+# the Windows build with its tests under Wine (scripts/windows.sh), and the
+# WebAssembly build with its tests in Node (scripts/web.sh).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -40,6 +41,12 @@ fi
 # into a cache outside the checkout, which takes half an hour the first time.
 if ! "$VALLORN_ROOT/scripts/windows.sh"; then
     failed+=("Windows build and tests")
+fi
+
+# The scheme library as WebAssembly, checked in Node against the native
+# library on the fuzz corpus and the codec's golden vectors (scripts/web.sh).
+if ! "$VALLORN_ROOT/scripts/web.sh"; then
+    failed+=("web build and tests")
 fi
 
 if [ "${#failed[@]}" -gt 0 ]; then
