@@ -7,7 +7,7 @@
 //   node compare.mjs --native DUMP --module vallorn-scheme.js --vectors DIR FILE...
 
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 
@@ -214,6 +214,8 @@ function blocks(lines) {
 async function main() {
     const args = parseArgs(process.argv.slice(2));
     const started = Date.now();
+    if (!existsSync(args.native))
+        throw new Error(`No native dump program at ${args.native}: build the linux preset's vallorn-scheme-dump (scripts/web.sh native)`);
 
     rmSync(args.vectors, { recursive: true, force: true });
     mkdirSync(args.vectors, { recursive: true });
