@@ -44,6 +44,13 @@ VALLORN_WINDOWS_PACKAGES=(
     wine wine64 xvfb xauth x11-utils imagemagick
     nsis unzip
 )
+# The web build (web.sh appends these): Debian's own emscripten, Node to run
+# its optimizer and the tests, and the acorn parser the optimizer loads (from
+# Debian's Node module folder, which the web preset puts on NODE_PATH).
+# Kept out of the lists above: the Debian 13 chroot's cache is keyed by them.
+VALLORN_WEB_PACKAGES=(
+    emscripten nodejs node-acorn
+)
 # What debian13.sh needs on this machine to make its Debian 13 chroot, in
 # which it installs VALLORN_PACKAGES and VALLORN_TEST_PACKAGES.
 VALLORN_DEBIAN13_PACKAGES=(

@@ -2,8 +2,9 @@
 # Installs what is missing, builds everything and runs every test headless; then
 # runs the tests again under ASan and UBSan, the fuzz targets (scripts/fuzz.sh),
 # the whole suite on Debian 13 in a chroot (scripts/debian13.sh), the Windows
-# build with its tests under Wine (scripts/windows.sh), and two release builds
-# compared byte for byte (ctest --preset reproducible).
+# build with its tests under Wine (scripts/windows.sh), the WebAssembly build
+# with its tests in Node (scripts/web.sh), and two release builds compared
+# byte for byte (ctest --preset reproducible).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -42,6 +43,12 @@ fi
 # into a cache outside the checkout, which takes half an hour the first time.
 if ! "$VALLORN_ROOT/scripts/windows.sh"; then
     failed+=("Windows build and tests")
+fi
+
+# The scheme library as WebAssembly, checked in Node against the native
+# library on the fuzz corpus and the codec's golden vectors (scripts/web.sh).
+if ! "$VALLORN_ROOT/scripts/web.sh"; then
+    failed+=("web build and tests")
 fi
 
 # The next Debian, with its own Qt and compiler: the linux preset built and

@@ -3,7 +3,7 @@
 #include "platform.h"
 #include "reasons.h"
 
-#include <scheme/catalogue.h>
+#include <scheme/load.h>
 
 namespace files {
 
@@ -21,32 +21,16 @@ LoadResult load(const QString &path)
         result.failure = std::move(*f);
         return result;
     }
-    scheme::DecodedScheme decoded = scheme::SchemeFileCodec::readAll(bytes);
-    if (decoded.outcome.status != scheme::ReadOutcome::Status::Complete) {
-        result.failure = failure(FailureKind::TooShort,
-                                 tr("The file is too short for a scheme: it holds %1 bytes, a scheme "
-                                    "needs %2. Nothing was loaded.")
-                                     .arg(bytes.size())
-                                     .arg(scheme::SchemeFileCodec::kReadLength));
-        result.failure.position = decoded.outcome.position;
+    scheme::SchemeLoad loaded = scheme::loadScheme(bytes);
+    if (!loaded.loaded()) {
+        const FailureKind kind =
+            loaded.problem == scheme::LoadProblem::TooShort ? FailureKind::TooShort : FailureKind::BadValue;
+        result.failure = failure(kind, QString::fromStdString(loaded.reason));
+        result.failure.position = loaded.position;
+        result.failure.option = loaded.option;
         return result;
     }
-    // Checked before anything is handed over, so a caller never applies half a file.
-    for (const scheme::OptionResult &option : decoded.options) {
-        const scheme::OptionRow &row = scheme::OptionCatalogue::row(option.id);
-        if (option.hasValue && row.kind != scheme::OptionKind::Switch
-            && !row.hasItem(option.value.text)) {
-            result.failure =
-                failure(FailureKind::BadValue,
-                        tr("\"%1\" is %2 in this file, but it can only be %3. Nothing was loaded.")
-                            .arg(QString::fromLatin1(row.caption),
-                                 QString::fromStdString(option.value.text), QString::fromStdString(row.rangeText())));
-            result.failure.position = option.position;
-            result.failure.option = option.id;
-            return result;
-        }
-    }
-    result.scheme = LoadedScheme{std::move(decoded.options), decoded.weapons};
+    result.scheme = LoadedScheme{std::move(loaded.decoded.options), loaded.decoded.weapons};
     return result;
 }
 

@@ -1,6 +1,6 @@
 #include "reasons.h"
 
-#include <scheme/catalogue.h>
+#include <scheme/load.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,15 +117,9 @@ Failure openForWriteFailure(const SystemError &error)
 
 Failure unencodable(const scheme::WriteOutcome &written, const scheme::SchemeOptions &options)
 {
-    Failure f = failure(FailureKind::Unencodable, QString());
-    if (written.option) {
-        f.option = written.option;
-        f.reason = tr("The value \"%1\" of \"%2\" cannot be written.")
-                       .arg(QString::fromStdString(options.value(*written.option).text),
-                            QString::fromLatin1(scheme::OptionCatalogue::row(*written.option).caption));
-    } else {
-        f.reason = tr("Weapon slot %1 holds a value outside 0 to 255.").arg(written.slot);
-    }
+    Failure f = failure(FailureKind::Unencodable,
+                        QString::fromStdString(scheme::unencodableReason(written, options)));
+    f.option = written.option;
     return f;
 }
 

@@ -1,0 +1,268 @@
+// The web build's check: every file through the WebAssembly module and
+// through the native dump program must give the same lines: the same load
+// (values, or the same failure and sentence) and the same bytes of every save.
+// The lines are printed here from the module's answers alone; what a scheme
+// means comes from the module's catalogue, never from this script.
+//
+//   node compare.mjs --native DUMP --module vallorn-scheme.js --vectors DIR FILE...
+
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join, resolve } from 'node:path';
+
+function parseArgs(argv) {
+    const args = { files: [] };
+    for (let i = 0; i < argv.length; ++i) {
+        const a = argv[i];
+        if (a === '--native' || a === '--module' || a === '--vectors')
+            args[a.slice(2)] = argv[++i];
+        else
+            args.files.push(a);
+    }
+    for (const need of ['native', 'module', 'vectors']) {
+        if (!args[need])
+            throw new Error(`--${need} is missing`);
+    }
+    return args;
+}
+
+// The C functions of schemeapi.h, over the module's memory.
+class SchemeLibrary {
+    constructor(module) {
+        this.m = module;
+    }
+
+    json(pointer) {
+        return JSON.parse(this.m.UTF8ToString(pointer));
+    }
+
+    withBytes(bytes, use) {
+        const p = this.m._malloc(Math.max(bytes.length, 1));
+        this.m.HEAPU8.set(bytes, p);
+        try {
+            return use(p);
+        } finally {
+            this.m._free(p);
+        }
+    }
+
+    catalogue() {
+        return this.json(this.m._vallorn_catalogue());
+    }
+
+    decode(bytes) {
+        return this.withBytes(bytes, (p) => this.json(this.m._vallorn_decode(p, bytes.length)));
+    }
+
+    // optionLines: "id=value" lines; weapons: 180 numbers. Returns the answer and, when ok, the bytes.
+    encode(optionLines, weapons, old) {
+        const text = optionLines.join('\n');
+        const textSize = this.m.lengthBytesUTF8(text) + 1;
+        const textPointer = this.m._malloc(textSize);
+        const weaponPointer = this.m._malloc(weapons.length * 2);
+        try {
+            this.m.stringToUTF8(text, textPointer, textSize);
+            this.m.HEAP16.set(weapons, weaponPointer >> 1);
+            return this.withBytes(old, (p) => {
+                const answer = this.json(this.m._vallorn_encode(textPointer, weaponPointer, p, old.length));
+                if (answer.ok) {
+                    const at = this.m._vallorn_encoded();
+                    answer.bytes = this.m.HEAPU8.slice(at, at + answer.size);
+                }
+                return answer;
+            });
+        } finally {
+            this.m._free(textPointer);
+            this.m._free(weaponPointer);
+        }
+    }
+}
+
+const hex = (b) => b.toString(16).padStart(2, '0');
+
+function bytesLines(bytes) {
+    const lines = [];
+    for (let at = 0; at < bytes.length; at += 32) {
+        const row = Array.from(bytes.subarray(at, at + 32), hex).join(' ');
+        lines.push(`bytes ${at.toString(16).padStart(6, '0')} ${row}`);
+    }
+    return lines;
+}
+
+// A scheme as a page holds it: option values by id (text, or true/false for a
+// switch) and the weapon records, flat, in the file's record order.
+class PageScheme {
+    constructor(catalogue) {
+        this.catalogue = catalogue;
+        this.values = new Map(catalogue.options.map((o) => [o.id, o.startup]));
+        this.weapons = new Array(catalogue.weaponSlots * 4);
+        for (let slot = 0; slot < catalogue.weaponSlots; ++slot) {
+            for (const field of catalogue.fields)
+                this.weapons[slot * 4 + field.record] = field.startup;
+        }
+    }
+
+    copy() {
+        const c = new PageScheme(this.catalogue);
+        c.values = new Map(this.values);
+        c.weapons = [...this.weapons];
+        return c;
+    }
+
+    // As the editor applies a load: a byte that names no item leaves its option alone.
+    apply(decoded) {
+        for (const o of decoded.options) {
+            if ('on' in o)
+                this.values.set(o.id, o.on);
+            else if (o.value !== null)
+                this.values.set(o.id, o.value);
+        }
+        this.weapons = decoded.weapons.flat();
+    }
+
+    optionLines() {
+        return [...this.values].map(([id, v]) => `${id}=${v}`);
+    }
+}
+
+// The same edits as dump.cpp, chosen by the file's size.
+function pick(s, size) {
+    s.catalogue.options.forEach((o, i) => {
+        if (o.kind === 'switch')
+            s.values.set(o.id, (size + i) % 2 === 1);
+        else
+            s.values.set(o.id, o.items[(size + 7 * i) % o.items.length]);
+    });
+    const slots = s.catalogue.weaponSlots;
+    for (let slot = 0; slot < slots; ++slot) {
+        for (let f = 0; f < 4; ++f)
+            s.weapons[slot * 4 + f] = (size + 31 * slot + 7 * f) % 256;
+    }
+    const ammo = s.catalogue.fields.find((f) => f.extraItem);
+    s.weapons[(size % slots) * 4 + ammo.record] = 100;
+    s.weapons[((size + 1) % slots) * 4 + ammo.record] = ammo.extraItem.value;
+}
+
+function encodeLines(lib, edit, s, old) {
+    const answer = lib.encode(s.optionLines(), s.weapons, old);
+    if (!answer.ok)
+        return [`encode ${edit} refused ${answer.problem} option=${answer.option ?? 'none'} slot=${answer.slot}: ${answer.reason}`];
+    return [`encode ${edit} ok ${answer.size}`, ...bytesLines(answer.bytes)];
+}
+
+function catalogueLines(lib, catalogue) {
+    const lines = [];
+    for (const o of catalogue.options) {
+        const startup = o.kind === 'switch' ? (o.startup ? 'on' : 'off') : o.startup;
+        const range = o.kind === 'number' ? ` range=${o.first}..${o.last}` : '';
+        lines.push(`option ${o.id} ${o.kind} "${o.caption}" startup=${startup}${range} items=${(o.items ?? []).join('|')}`);
+    }
+    catalogue.weaponNames.forEach((name, slot) => lines.push(`weapon ${slot} ${name}`));
+    lines.push(`slots ${catalogue.weaponSlots}`);
+    for (const f of catalogue.fields) {
+        const extra = f.extraItem ? `${f.extraItem.text}=${f.extraItem.value}` : 'none';
+        lines.push(`field ${f.caption} record=${f.record} ${f.first}..${f.last} startup=${f.startup} extra=${extra} items=${f.items.join('|')}`);
+    }
+    // The start-up scheme saved as a new file: the codec's golden bytes.
+    const answer = lib.encode(new PageScheme(catalogue).optionLines(), new PageScheme(catalogue).weapons, new Uint8Array(0));
+    lines.push('golden', ...(answer.ok ? bytesLines(answer.bytes) : [`refused: ${answer.reason}`]));
+    return lines;
+}
+
+function fileLines(lib, catalogue, path) {
+    const bytes = new Uint8Array(readFileSync(path));
+    const lines = [`file ${path} ${bytes.length}`];
+    const decoded = lib.decode(bytes);
+    const base = new PageScheme(catalogue);
+    if (!decoded.ok) {
+        lines.push(`load ${decoded.problem} position=${decoded.position} option=${decoded.option ?? 'none'}: ${decoded.reason}`);
+    } else {
+        lines.push('load ok');
+        for (const o of decoded.options) {
+            const shown = 'on' in o ? (o.on ? 'on' : 'off') : o.value === null ? 'none' : `text=${o.value}`;
+            lines.push(`option ${o.id} ${o.position} ${o.byte} ${shown}`);
+        }
+        decoded.weapons.forEach((w, slot) => lines.push(`weapon ${slot} ${w.join(' ')}`));
+        base.apply(decoded);
+    }
+    lines.push(...encodeLines(lib, 'as-loaded', base, bytes));
+    const picked = base.copy();
+    pick(picked, bytes.length);
+    lines.push(...encodeLines(lib, 'picked', picked, bytes));
+    const lists = catalogue.options.filter((o) => o.kind !== 'switch');
+    const badOption = base.copy();
+    badOption.values.set(lists[bytes.length % lists.length].id, 'ten');
+    lines.push(...encodeLines(lib, 'refused-option', badOption, bytes));
+    const badWeapon = base.copy();
+    badWeapon.weapons[(bytes.length % catalogue.weaponSlots) * 4 + catalogue.fields.find((f) => f.caption === 'Power').record] = 256;
+    lines.push(...encodeLines(lib, 'refused-weapon', badWeapon, bytes));
+    return lines;
+}
+
+// Splits the lines into the catalogue and one block per file, by "file" lines.
+function blocks(lines) {
+    const out = [{ name: 'catalogue', lines: [] }];
+    for (const line of lines) {
+        if (line.startsWith('file '))
+            out.push({ name: line.split(' ')[1], lines: [] });
+        out[out.length - 1].lines.push(line);
+    }
+    return out;
+}
+
+async function main() {
+    const args = parseArgs(process.argv.slice(2));
+    const started = Date.now();
+    if (!existsSync(args.native))
+        throw new Error(`No native dump program at ${args.native}: build the linux preset's vallorn-scheme-dump (scripts/web.sh native)`);
+
+    rmSync(args.vectors, { recursive: true, force: true });
+    mkdirSync(args.vectors, { recursive: true });
+    execFileSync(args.native, ['--vectors', args.vectors], { stdio: 'inherit' });
+    const files = [...args.files, ...readdirSync(args.vectors).sort().map((name) => join(args.vectors, name))];
+
+    const native = execFileSync(args.native, ['--catalogue', ...files], { maxBuffer: 1 << 30 })
+        .toString()
+        .split('\n');
+    if (native[native.length - 1] === '')
+        native.pop();
+
+    // Built for browsers: handing over the .wasm bytes keeps the glue from fetching them.
+    const modulePath = resolve(args.module);
+    const create = createRequire(import.meta.url)(modulePath);
+    const module = await create({ wasmBinary: readFileSync(modulePath.replace(/\.js$/, '.wasm')) });
+    const lib = new SchemeLibrary(module);
+    const catalogue = lib.catalogue();
+    const wasm = catalogueLines(lib, catalogue);
+    for (const path of files)
+        wasm.push(...fileLines(lib, catalogue, path));
+
+    const ours = blocks(wasm);
+    const theirs = blocks(native);
+    let differences = 0;
+    if (ours.length !== theirs.length) {
+        console.log(`native printed ${theirs.length - 1} files, the module ${ours.length - 1}`);
+        ++differences;
+    }
+    for (let i = 0; i < Math.min(ours.length, theirs.length); ++i) {
+        const a = theirs[i].lines;
+        const b = ours[i].lines;
+        const line = a.findIndex((l, n) => l !== b[n]);
+        const at = line >= 0 ? line : a.length !== b.length ? Math.min(a.length, b.length) : -1;
+        if (at < 0)
+            continue;
+        ++differences;
+        console.log(`${theirs[i].name}: line ${at + 1} of its block differs`);
+        console.log(`  native: ${a[at] ?? '(no line)'}`);
+        console.log(`  wasm:   ${b[at] ?? '(no line)'}`);
+    }
+    const seconds = ((Date.now() - started) / 1000).toFixed(1);
+    console.log(`${files.length} files, ${native.length} lines from each side, ${differences} blocks differ (${seconds} s)`);
+    process.exitCode = differences === 0 && native.length > 0 ? 0 : 1;
+}
+
+main().catch((e) => {
+    console.error(e);
+    process.exitCode = 1;
+});
