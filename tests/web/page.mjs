@@ -275,6 +275,27 @@ const cases = {
             const same = await page.$eval('#optionsPage1 select', (s) => `${s.dataset.option}=${s.value}`);
             assert.ok(again.equals(nativeSave(rich, [same])), 'a rich file saved as loaded keeps every byte');
         }, { download: true });
+        // Values no list offers show as their numbers, go when another item is
+        // picked, and are saved as loaded until then.
+        const unlisted = join(vectors, 'golden-unlisted');
+        await withPage(async (page) => {
+            await load(page, unlisted);
+            await page.click('#lblModifyWeapons');
+            const weapon = await page.$eval('#lstWeapons', (l) => l.options[3].value);
+            await page.select('#lstWeapons', weapon);
+            const shown = Object.fromEntries(await page.$$eval('#weaponPanel select[data-field]', (ss) => ss.map((s) => [s.dataset.field, s.value])));
+            const line = execFileSync(args.tool, ['show', unlisted], { encoding: 'utf8' }).split('\n').find((l) => l.startsWith(`${weapon}:`));
+            const native = Object.fromEntries(line.slice(weapon.length + 1).split(',').map((f) => f.trim().split(' ')));
+            assert.deepEqual(shown, native, 'the panel shows what the file holds');
+            const field = Object.keys(shown).find((f) => shown[f] !== '0' && shown[f] !== '1');
+            const selector = `select[data-field="${field}"]`;
+            const count = await page.$eval(selector, (s) => s.options.length);
+            await page.select(selector, '1');
+            assert.equal(await page.$eval(selector, (s) => s.options.length), count - 1, 'the unlisted value left the list');
+            const saved = await saveOver(page, readFileSync(unlisted));
+            const expected = nativeSave(unlisted, [`${weapon}.${field}=1`]);
+            assert.ok(saved.equals(expected), `saved with unlisted values: differs ${firstDifference(saved, expected)}`);
+        });
     },
 
     // A file whose name holds a hidden phrase opens its picture window and loads nothing.

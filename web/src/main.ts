@@ -490,6 +490,14 @@ async function start(): Promise<void> {
     };
     open();
     document.addEventListener('keydown', (e) => editor.noteKey(e));
+    // The small windows' pictures, fetched once the window shows, so that a
+    // question or report opens whole.
+    setTimeout(() => {
+        for (const w of [layout.exitQuestion, layout.saveReport, layout.failureReport]) {
+            const img = new Image();
+            img.srcset = `${w.picture.src} 1x, ${w.picture.src2x} 2x`;
+        }
+    });
     document.body.dataset.ready = 'true';
 }
 
