@@ -314,6 +314,14 @@ const cases = {
                 assert.equal(await page.$('dialog[data-window="failureReport"]'), null, 'nothing was loaded');
                 await page.click(`dialog[data-window="${name}"] .close`);
             }
+            // A file dropped on the window is loaded the same way.
+            await page.$eval('main', (main, name, bytes) => {
+                const data = new DataTransfer();
+                data.items.add(new File([new Uint8Array(bytes)], name));
+                main.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+            }, `dropped ${layout.main.phrases.wobblyGnat}.wsc`, [...golden]);
+            await openDialog(page, 'wobblyGnat');
+            assert.equal(await caption(page, 'wobblyGnat'), facts.VALLORN_WOBBLY_GNAT_CAPTION);
         });
     },
 
@@ -396,6 +404,21 @@ const cases = {
             await page.keyboard.press('n');
             await page.waitForSelector('dialog[data-window="exitQuestion"]', { hidden: true });
             assert.equal(await page.$eval(`[id="${first.control}"]`, (s) => s.value), now);
+            // The weapon list follows Down, and the panel shows that weapon:
+            // the file with values no list offers has them in its fourth.
+            const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.down('Control').then(() => page.keyboard.press('o'))]);
+            await page.keyboard.up('Control');
+            await chooser.accept([join(vectors, 'golden-unlisted')]);
+            await page.focus('#lblModifyWeapons');
+            await page.keyboard.press('Enter');
+            await page.waitForSelector('#weaponPanel:not([hidden])');
+            await page.focus('#lstWeapons');
+            const fields = () => page.$$eval('#weaponPanel select[data-field]', (ss) => ss.map((s) => s.value).join(' '));
+            const startFields = await fields();
+            for (let i = 0; i < 3; ++i)
+                await page.keyboard.press('ArrowDown');
+            assert.equal(await page.$eval('#lstWeapons', (l) => l.selectedIndex), 3);
+            assert.notEqual(await fields(), startFields, 'the panel shows the weapon picked by keys');
             // Escape is "No" too; Y gives the start-up page back.
             await page.keyboard.press('Tab');
             await page.keyboard.down('Control');
