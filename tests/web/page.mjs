@@ -5,7 +5,7 @@
 //   node page.mjs --case NAME --page DIR --layout layout.json --web WEB_DIR --tool VALLORN_SCHEME
 //                 --dump VALLORN_SCHEME_DUMP --facts windowfacts.env --docs DOCS --work DIR
 //
-// Cases: startup, load-save, hidden-phrases, bad-load, keyboard, screenshot.
+// Cases: startup, load-save, hidden-phrases, failures, keyboard, screenshot.
 
 import { execFileSync, spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -325,8 +325,9 @@ const cases = {
         });
     },
 
-    // A file that fails to load changes nothing and says why, as the native library words it.
-    async 'bad-load'() {
+    // A file that fails to load changes nothing and says why, as the native
+    // library words it; a save that fails says why.
+    async failures() {
         await withPage(async (page, { downloads }) => {
             await load(page, rich);
             await page.click('#lblModifyGame');
@@ -351,6 +352,23 @@ const cases = {
             const after = await saveDownload(page, downloads, basename(rich));
             assert.ok(after.equals(before), 'the scheme is what it was before the failed loads');
         }, { download: true });
+        // A save the browser refuses is reported with its reason, not as a success.
+        await withPage(async (page) => {
+            await page.evaluate(() => {
+                window.showSaveFilePicker = async () => ({
+                    name: 'locked.wsc',
+                    getFile: async () => new File([], 'locked.wsc'),
+                    createWritable: async () => {
+                        throw new DOMException('The file is locked.', 'NoModificationAllowedError');
+                    },
+                });
+            });
+            await page.click('#lblSaveScheme');
+            await openDialog(page, 'failureReport');
+            assert.equal(await caption(page, 'failureReport'), facts.VALLORN_SAVE_FAILED_CAPTION);
+            assert.equal(await page.$eval('dialog[open] .message', (m) => m.textContent), 'locked.wsc\n\nThe file is locked.');
+            assert.equal(await page.$('dialog[data-window="saveReport"]'), null);
+        });
     },
 
     // Everything without a mouse: the tab order, focus marks only after Tab,
