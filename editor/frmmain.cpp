@@ -40,8 +40,8 @@ constexpr Link kLinks[] = {
     {windowfacts::kCredits[2].address, 0},
 };
 
-const QString kSecretAreaPhrase = QStringLiteral("tangerine orbit");
-const QString kWobblyGnatPhrase = QStringLiteral("wobbly gnat");
+const QString kSecretAreaPhrase = QString::fromLatin1(windowfacts::kSecretAreaPhrase);
+const QString kWobblyGnatPhrase = QString::fromLatin1(windowfacts::kWobblyGnatPhrase);
 
 ClickLabel *makeMenuLabel(QWidget *parent, const char *name, const char *text)
 {

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # The web build: the scheme library compiled to WebAssembly with Debian's
 # emscripten (the web preset, build/web), checked in Node against the native
-# library.
+# library, and the editor as a static web page over it, tested in headless
+# Chromium.
 #
-#   scripts/web.sh [STAGE...]      (no stage: packages native wasm test)
-#     packages  install emscripten and Node, and what the linux preset needs
-#     native    build the linux preset's dump program (build/test), which the
-#               test compares the module with
+#   scripts/web.sh [STAGE...]      (no stage: packages native wasm test page browser)
+#     packages  install emscripten, Node and Chromium, and what the linux preset needs
+#     native    build the linux preset's dump program and tool (build/test), which
+#               the tests compare with, and the page's layout read off the
+#               desktop's windows (build/test/tests/web/page-facts)
 #     wasm      build the module: build/web/web/wasm/vallorn-scheme.js and .wasm
 #     test      every file of the fuzz corpus and the codec's golden vectors
-#               through both; any line that differs fails (ctest --preset web)
-#
-# The page over the module, built and served on 127.0.0.1:8080, will be the
-# stages after test; there are none yet.
+#               through both; any line that differs fails
+#     page      npm ci (web/node_modules), then bundle the page into build/web/page:
+#               index.html, editor.js, vallorn-scheme.wasm, pictures/
+#     browser   the page's tests in headless Chromium
+#     serve     build the page and serve it on http://127.0.0.1:8080/ until
+#               Ctrl+C (not among the default stages)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -21,7 +25,27 @@ VALLORN_PACKAGES+=("${VALLORN_TEST_PACKAGES[@]}" "${VALLORN_WEB_PACKAGES[@]}")
 build_native() {
     (cd "$VALLORN_ROOT" &&
         cmake --preset linux --log-level=WARNING &&
-        cmake --build --preset linux --target vallorn-scheme-dump --parallel "$(nproc)")
+        cmake --build --preset linux --target vallorn-scheme-dump vallorn-scheme vallorn-page-facts-json \
+            --parallel "$(nproc)")
+}
+
+build_page() {
+    if ! command -v npm >/dev/null 2>&1; then
+        VALLORN_PACKAGES=(npm)
+        vallorn_install_packages
+    fi
+    # The exact versions of web/package-lock.json, into web/node_modules.
+    (cd "$VALLORN_ROOT/web" && npm ci --no-audit --no-fund --loglevel=error)
+    (cd "$VALLORN_ROOT" &&
+        cmake --preset web --log-level=WARNING &&
+        cmake --build --preset web --target vallorn-page --parallel "$(nproc)")
+}
+
+# Static files need nothing but a file server; Python's is on every Debian.
+serve_page() {
+    build_page
+    echo "Serving build/web/page on http://127.0.0.1:8080/ (Ctrl+C ends it)"
+    python3 -m http.server 8080 --bind 127.0.0.1 --directory "$VALLORN_ROOT/build/web/page"
 }
 
 main() {
@@ -33,13 +57,16 @@ main() {
     esac
 
     local stages=("$@") stage
-    [ "${#stages[@]}" -gt 0 ] || stages=(packages native wasm test)
+    [ "${#stages[@]}" -gt 0 ] || stages=(packages native wasm test page browser)
     for stage in "${stages[@]}"; do
         case "$stage" in
             packages) vallorn_install_packages ;;
             native) build_native ;;
             wasm) vallorn_build web ;;
-            test) vallorn_ctest web ;;
+            test) vallorn_ctest web -R '^web_scheme' ;;
+            page) build_page ;;
+            browser) vallorn_ctest web -R '^web_page' ;;
+            serve) serve_page ;;
             *)
                 echo "Unknown stage: $stage" >&2
                 exit 2

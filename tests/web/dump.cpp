@@ -178,7 +178,8 @@ bool writeFile(const std::string &path, const Bytes &bytes)
 }
 
 // The golden file; each option byte of it set to values around its codes and
-// ranges; the bytes no option reads set; and the golden file cut short.
+// ranges; the bytes no option reads set; weapon values no list offers; and
+// the golden file cut short.
 bool writeVectors(const std::string &dir)
 {
     const Bytes golden = golden::startupFile();
@@ -199,6 +200,14 @@ bool writeVectors(const std::string &dir)
         if (!SchemeFileCodec::writes(static_cast<int>(p)) || p > 221)
             kept[p - 1] = static_cast<std::uint8_t>(0xA0 + p % 16);
     ok = writeFile(dir + "/golden-kept-bytes", kept) && ok;
+    // Weapon values the panel's lists do not offer, past each field's last item.
+    Scheme unlisted = startupScheme();
+    for (const WeaponFieldRow &field : WeaponCatalogue::panelFields())
+        if (field.last < 255) // a byte holds no more
+            unlisted.weapons.setField(3, field.field, static_cast<std::int16_t>(field.last + 1 + field.panelIndex));
+    Bytes unlistedBytes = golden;
+    ok = SchemeFileCodec::write(unlisted.options, unlisted.weapons, unlistedBytes).ok
+        && writeFile(dir + "/golden-unlisted", unlistedBytes) && ok;
     for (std::size_t length : {0, 5, 6, 27, 41, 43, 118, 220, 221}) {
         Bytes b(golden.begin(), golden.begin() + static_cast<std::ptrdiff_t>(length));
         ok = writeFile(dir + "/golden-cut-" + std::to_string(length), b) && ok;

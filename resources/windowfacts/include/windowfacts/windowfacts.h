@@ -46,6 +46,11 @@ constexpr const char *kWobblyGnatCaption = "Quen - Quite a wobbly gnat.";
 constexpr const char *kLoadDialogCaption = "Files can be found in \\User\\Schemes Directory";
 constexpr const char *kSaveDialogCaption = "Place files in \\User\\Schemes Directory";
 
+// A chosen file whose name holds one of these opens its picture window instead
+// of loading (the editor's file dialog and the web page both look for them).
+constexpr const char *kSecretAreaPhrase = "tangerine orbit";
+constexpr const char *kWobblyGnatPhrase = "wobbly gnat";
+
 // The main caption ends with the home page's host.
 constexpr bool captionNamesHost(const char *caption, const char *url)
 {

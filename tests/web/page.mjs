@@ -1,0 +1,524 @@
+// The web page in headless Chromium, driven by puppeteer-core: what a user
+// sees and does, against the desktop's facts (windowfacts.env), its screenshot
+// (docs/startup.png) and the native library's bytes (vallorn-scheme set).
+//
+//   node page.mjs --case NAME --page DIR --layout layout.json --web WEB_DIR --tool VALLORN_SCHEME
+//                 --dump VALLORN_SCHEME_DUMP --facts windowfacts.env --docs DOCS --work DIR
+//
+// Cases: startup, load-save, hidden-phrases, failures, keyboard, screenshot.
+
+import { execFileSync, spawnSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { createRequire } from 'node:module';
+import { basename, extname, join, resolve } from 'node:path';
+import assert from 'node:assert/strict';
+
+function parseArgs(argv) {
+    const args = {};
+    for (let i = 0; i < argv.length; i += 2)
+        args[argv[i].replace(/^--/, '')] = argv[i + 1];
+    for (const need of ['case', 'page', 'layout', 'web', 'tool', 'dump', 'facts', 'docs', 'work']) {
+        if (!args[need])
+            throw new Error(`--${need} is missing`);
+    }
+    return args;
+}
+
+const args = parseArgs(process.argv.slice(2));
+if (!existsSync(join(args.page, 'index.html')))
+    throw new Error(`No page at ${args.page}: build it with scripts/web.sh page`);
+const puppeteer = createRequire(join(resolve(args.web), 'package.json'))('puppeteer-core');
+
+// The desktop's captions and sizes, as the build wrote them for the scripts.
+const facts = Object.fromEntries(
+    readFileSync(args.facts, 'utf8')
+        .split('\n')
+        .filter((l) => /^VALLORN_\w+=/.test(l))
+        .map((l) => {
+            const [, k, v] = /^(\w+)=(.*)$/.exec(l);
+            return [k, v.replace(/^'(.*)'$/, '$1').replace(/'\\''/g, "'")];
+        }),
+);
+
+const work = resolve(args.work);
+rmSync(work, { recursive: true, force: true });
+mkdirSync(work, { recursive: true });
+
+// The golden start-up file and its variants, from the native dump program.
+const vectors = join(work, 'vectors');
+mkdirSync(vectors);
+execFileSync(args.dump, ['--vectors', vectors]);
+const golden = readFileSync(join(vectors, 'golden'));
+// A rich file: every byte the layout does not write set, and a tail past it.
+const rich = join(vectors, 'golden-kept-bytes');
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png', '.jpg': 'image/jpeg' };
+
+// The page's files, on 127.0.0.1 at a free port, for this run only.
+function serve(root) {
+    const server = createServer((req, res) => {
+        const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+        const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
+        if (!file.startsWith(resolve(root)) || !existsSync(file)) {
+            res.writeHead(404).end();
+            return;
+        }
+        res.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
+        res.end(readFileSync(file));
+    });
+    return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(server)));
+}
+
+async function withPage(use, { scale = 1, download = false } = {}) {
+    const server = await serve(resolve(args.page));
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    const browser = await puppeteer.launch({
+        executablePath: '/usr/bin/chromium',
+        headless: true,
+        // Chromium's sandbox needs a user namespace or setuid helper that a
+        // root session does not give it: as root, it refuses to start without this.
+        args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--force-color-profile=srgb', '--font-render-hinting=none'],
+    });
+    try {
+        const page = await browser.newPage();
+        const errors = [];
+        page.on('pageerror', (e) => errors.push(String(e)));
+        await page.setViewport({ width: 800, height: 600, deviceScaleFactor: scale });
+        const downloads = join(work, 'downloads');
+        if (download) {
+            // The other browsers' way: no File System Access, a download instead.
+            await page.evaluateOnNewDocument(() => delete window.showSaveFilePicker);
+            mkdirSync(downloads, { recursive: true });
+            const cdp = await page.createCDPSession();
+            await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+        }
+        await page.goto(url);
+        await page.waitForSelector('body[data-ready]');
+        assert.equal(await page.$eval('body', (b) => b.dataset.ready), 'true');
+        await use(page, { url, downloads });
+        assert.deepEqual(errors, [], 'the page threw');
+    } finally {
+        await browser.close();
+        server.close();
+    }
+}
+
+// The desktop's windows as the build read them (tests/web/pagefacts.cpp).
+const layout = JSON.parse(readFileSync(args.layout, 'utf8'));
+
+function file(name, bytes) {
+    const path = join(work, 'files', name);
+    mkdirSync(join(work, 'files'), { recursive: true });
+    writeFileSync(path, bytes);
+    return path;
+}
+
+async function load(page, path) {
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#lblLoadScheme')]);
+    await chooser.accept([path]);
+}
+
+const openDialog = (page, name) => page.waitForSelector(`dialog[open][data-window="${name}"]`);
+const caption = (page, name) => page.$eval(`dialog[open][data-window="${name}"] .titlebar`, (t) => t.firstChild.textContent);
+
+async function closeReport(page, name) {
+    await page.click(`dialog[open][data-window="${name}"] button.command`);
+    await page.waitForSelector(`dialog[data-window="${name}"]`, { hidden: true });
+}
+
+// Saves through the File System Access API into a file of the origin's
+// private file system that holds `old` (the picker answers with it), and
+// hands back what the page wrote there.
+async function saveOver(page, old) {
+    await page.evaluate(async (bytes) => {
+        const root = await navigator.storage.getDirectory();
+        const handle = await root.getFileHandle('chosen.wsc', { create: true });
+        const w = await handle.createWritable();
+        await w.write(new Uint8Array(bytes));
+        await w.close();
+        window.showSaveFilePicker = async () => handle;
+    }, [...old]);
+    await page.click('#lblSaveScheme');
+    await openDialog(page, 'saveReport');
+    assert.equal(await caption(page, 'saveReport'), facts.VALLORN_SAVE_REPORT_CAPTION);
+    await closeReport(page, 'saveReport');
+    return Buffer.from(await page.evaluate(async () => {
+        const root = await navigator.storage.getDirectory();
+        const f = await (await root.getFileHandle('chosen.wsc')).getFile();
+        return [...new Uint8Array(await f.arrayBuffer())];
+    }));
+}
+
+async function saveDownload(page, downloads, name) {
+    rmSync(join(downloads, name), { force: true });
+    await page.click('#lblSaveScheme');
+    await openDialog(page, 'saveReport');
+    await closeReport(page, 'saveReport');
+    for (let i = 0; i < 100 && !existsSync(join(downloads, name)); ++i)
+        await new Promise((r) => setTimeout(r, 50));
+    return readFileSync(join(downloads, name));
+}
+
+// What the desktop's library writes for the same edits over the same file.
+function nativeSave(from, edits) {
+    const copy = join(work, `native-${basename(from)}`);
+    copyFileSync(from, copy);
+    execFileSync(args.tool, ['set', copy, ...edits]);
+    return readFileSync(copy);
+}
+
+function firstDifference(a, b) {
+    const at = [...a].findIndex((x, i) => x !== b[i]);
+    return at < 0 && a.length === b.length ? 'none' : `at byte ${at < 0 ? Math.min(a.length, b.length) : at} (lengths ${a.length}, ${b.length})`;
+}
+
+const cases = {
+    // The caption, what shows at start, where, and what a screen reader hears.
+    async startup() {
+        await withPage(async (page) => {
+            assert.equal(await page.title(), facts.VALLORN_MAIN_CAPTION);
+            const box = await page.$eval('main', (m) => [m.offsetWidth, m.offsetHeight]);
+            assert.deepEqual(box, [layout.main.width, layout.main.height]);
+            const shown = await page.$$eval('main > button:not([hidden]), main > a', (es) => es.map((e) => e.id));
+            assert.deepEqual(shown, layout.main.focusOrder.filter((n) => layout.main.commands.some((c) => c.name === n && c.shown)));
+            assert.equal(await page.$$eval('.part', (p) => p.length), 0, 'no part is built before it is shown');
+            assert.equal(await page.evaluate(() => document.activeElement.id), layout.main.startFocus);
+            const rectOf = (selector) => page.$eval(selector, (e) => [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight]);
+            for (const c of layout.main.commands.filter((c) => c.shown))
+                assert.deepEqual(await rectOf(`#${c.name}`), c.rect, `${c.name} stands where the desktop has it`);
+            const links = await page.$$eval('a.link', (as) => as.map((a) => [a.href, a.target]));
+            assert.deepEqual(links, layout.main.commands.filter((c) => c.kind === 'link').map((c) => [c.accessibleName, '_blank']));
+
+            await page.click('#lblModifyGame');
+            for (const c of layout.main.commands.filter((c) => !c.shown))
+                assert.deepEqual(await rectOf(`#${c.name}`), c.rect, `${c.name} shows where the desktop has it`);
+            const placed = async (part, items) => {
+                for (const [name, rect] of items)
+                    assert.deepEqual(await rectOf(`[id="${name}"]`), rect, `${name} stands where the desktop has it`);
+            };
+            const options = (n) => layout.main.options.filter((o) => o.page === n).flatMap((o) => [[o.control, o.controlRect], [o.caption, o.captionRect]]);
+            await placed('page 1', options(1));
+            await page.click('#modifyGameOptionsPage2');
+            await placed('page 2', options(2));
+            await page.click('#lblModifyWeapons');
+            const w = layout.main.weapons;
+            await placed('weapons', [[w.list, w.rect], ...w.fields.flatMap((f) => [[f.control, f.controlRect], [f.caption, f.captionRect]])]);
+            const tree = await page.accessibility.snapshot({ interestingOnly: true });
+            const nodes = [];
+            const walk = (n) => { nodes.push(n); (n.children ?? []).forEach(walk); };
+            walk(tree);
+            const named = (role) => nodes.filter((n) => n.role === role).map((n) => n.name);
+            const menu = layout.main.focusOrder.map((n) => layout.main.commands.find((c) => c.name === n && c.kind === 'command' && c.shown)).filter(Boolean);
+            assert.deepEqual(named('button').slice(0, menu.length), menu.map((c) => c.text));
+            assert.deepEqual(named('link'), layout.main.commands.filter((c) => c.kind === 'link').map((c) => c.accessibleName));
+            assert.ok(named('listbox').includes(layout.main.weapons.accessibleName), 'the weapon list is named');
+            const fieldNames = await page.$$eval('#weaponPanel label', (ls) => ls.map((l) => l.textContent));
+            for (const name of fieldNames)
+                assert.ok(named('combobox').includes(name), `the ${name} list is named by its caption`);
+        });
+    },
+
+    // Edits on both pages and in the weapon panel, saved over the golden file
+    // and over a rich file with a tail: byte for byte what the native library
+    // writes for the same edits, through File System Access and as a download.
+    async 'load-save'() {
+        const edit = async (page) => {
+            const edits = [];
+            await page.click('#lblModifyGame');
+            const list1 = await page.$eval('#optionsPage1 select', (s) => [s.dataset.option, s.options[s.options.length - 1].value]);
+            await page.select(`select[data-option="${list1[0]}"]`, list1[1]);
+            edits.push(`${list1[0]}=${list1[1]}`);
+            await page.click('#modifyGameOptionsPage2');
+            const check = await page.$eval('#optionsPage2 input[type=checkbox]', (c) => [c.id, c.dataset.option, c.checked]);
+            await page.click(`[id="${check[0]}"]`);
+            edits.push(`${check[1]}=${check[2] ? 'Off' : 'On'}`);
+            const list2 = await page.$eval('#optionsPage2 select', (s) => [s.dataset.option, s.options[1].value]);
+            await page.select(`select[data-option="${list2[0]}"]`, list2[1]);
+            edits.push(`${list2[0]}=${list2[1]}`);
+            await page.click('#lblModifyWeapons');
+            const weapon = await page.$eval('#lstWeapons', (l) => l.options[3].value);
+            await page.select('#lstWeapons', weapon);
+            // The last ammunition item is "Inf"; the list shows its number after the pick.
+            const ammo = await page.$eval('#weaponPanel select[data-field]', (s) => [s.dataset.field, s.options[s.options.length - 1].value]);
+            await page.select(`select[data-field="${ammo[0]}"]`, ammo[1]);
+            assert.notEqual(await page.$eval(`select[data-field="${ammo[0]}"]`, (s) => s.value), ammo[1], 'Inf shows as its number');
+            edits.push(`${weapon}.${ammo[0]}=${ammo[1]}`);
+            const other = await page.$$eval('#weaponPanel select[data-field]', (ss) => [ss[2].dataset.field, ss[2].options[2].value]);
+            await page.select(`select[data-field="${other[0]}"]`, other[1]);
+            edits.push(`${weapon}.${other[0]}=${other[1]}`);
+            return edits;
+        };
+        const goldenPath = file('golden.wsc', golden);
+        await withPage(async (page) => {
+            await load(page, rich);
+            const edits = await edit(page);
+            const expected = nativeSave(rich, edits);
+            assert.ok(expected.length > 229, 'the rich file has a tail');
+            const saved = await saveOver(page, readFileSync(rich));
+            assert.ok(saved.equals(expected), `saved over the rich file: differs ${firstDifference(saved, expected)}`);
+        });
+        await withPage(async (page, { downloads }) => {
+            // At start, before any load: the golden start-up file.
+            const fresh = await saveDownload(page, downloads, 'scheme.wsc');
+            assert.ok(fresh.equals(golden), `the start-up save differs ${firstDifference(fresh, golden)}`);
+            await load(page, goldenPath);
+            const edits = await edit(page);
+            const saved = await saveDownload(page, downloads, 'golden.wsc');
+            const expected = nativeSave(goldenPath, edits);
+            assert.ok(saved.equals(expected), `downloaded over the golden file: differs ${firstDifference(saved, expected)}`);
+            // A rich file's tail comes along in the download too, and an
+            // ammunition value no list offers stays as loaded.
+            await load(page, rich);
+            const again = await saveDownload(page, downloads, basename(rich));
+            // The tool wants an edit: one that sets a value to what it is.
+            const same = await page.$eval('#optionsPage1 select', (s) => `${s.dataset.option}=${s.value}`);
+            assert.ok(again.equals(nativeSave(rich, [same])), 'a rich file saved as loaded keeps every byte');
+        }, { download: true });
+        // Values no list offers show as their numbers, go when another item is
+        // picked, and are saved as loaded until then.
+        const unlisted = join(vectors, 'golden-unlisted');
+        await withPage(async (page) => {
+            await load(page, unlisted);
+            await page.click('#lblModifyWeapons');
+            const weapon = await page.$eval('#lstWeapons', (l) => l.options[3].value);
+            await page.select('#lstWeapons', weapon);
+            const shown = Object.fromEntries(await page.$$eval('#weaponPanel select[data-field]', (ss) => ss.map((s) => [s.dataset.field, s.value])));
+            const line = execFileSync(args.tool, ['show', unlisted], { encoding: 'utf8' }).split('\n').find((l) => l.startsWith(`${weapon}:`));
+            const native = Object.fromEntries(line.slice(weapon.length + 1).split(',').map((f) => f.trim().split(' ')));
+            assert.deepEqual(shown, native, 'the panel shows what the file holds');
+            const field = Object.keys(shown).find((f) => shown[f] !== '0' && shown[f] !== '1');
+            const selector = `select[data-field="${field}"]`;
+            const count = await page.$eval(selector, (s) => s.options.length);
+            await page.select(selector, '1');
+            assert.equal(await page.$eval(selector, (s) => s.options.length), count - 1, 'the unlisted value left the list');
+            const saved = await saveOver(page, readFileSync(unlisted));
+            const expected = nativeSave(unlisted, [`${weapon}.${field}=1`]);
+            assert.ok(saved.equals(expected), `saved with unlisted values: differs ${firstDifference(saved, expected)}`);
+        });
+    },
+
+    // A file whose name holds a hidden phrase opens its picture window and loads nothing.
+    async 'hidden-phrases'() {
+        await withPage(async (page) => {
+            for (const [name, phrase, cap] of [
+                ['secretArea', layout.main.phrases.secretArea, facts.VALLORN_SECRET_AREA_CAPTION],
+                ['wobblyGnat', layout.main.phrases.wobblyGnat, facts.VALLORN_WOBBLY_GNAT_CAPTION],
+            ]) {
+                const bad = Buffer.from(golden);
+                await load(page, file(`my ${phrase} file.wsc`, bad.subarray(0, 10)));
+                await openDialog(page, name);
+                assert.equal(await caption(page, name), cap);
+                const size = await page.$eval(`dialog[data-window="${name}"] .client`, (c) => [c.offsetWidth, c.offsetHeight]);
+                assert.deepEqual(size, [layout[name].width, layout[name].height]);
+                assert.equal(await page.$('dialog[data-window="failureReport"]'), null, 'nothing was loaded');
+                await page.click(`dialog[data-window="${name}"] .close`);
+            }
+            // A file dropped on the window is loaded the same way.
+            await page.$eval('main', (main, name, bytes) => {
+                const data = new DataTransfer();
+                data.items.add(new File([new Uint8Array(bytes)], name));
+                main.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+            }, `dropped ${layout.main.phrases.wobblyGnat}.wsc`, [...golden]);
+            await openDialog(page, 'wobblyGnat');
+            assert.equal(await caption(page, 'wobblyGnat'), facts.VALLORN_WOBBLY_GNAT_CAPTION);
+        });
+    },
+
+    // A file that fails to load changes nothing and says why, as the native
+    // library words it; a save that fails says why.
+    async failures() {
+        await withPage(async (page, { downloads }) => {
+            await load(page, rich);
+            await page.click('#lblModifyGame');
+            const before = await saveDownload(page, downloads, basename(rich));
+            const shown = () => page.$$eval('select, input[type=checkbox]', (cs) => cs.map((c) => (c.type === 'checkbox' ? c.checked : c.value)));
+            const shownBefore = await shown();
+            const bad = readdirSync(vectors).filter((n) => /^golden-(cut-220|TurnTime-120)$/.test(n));
+            assert.equal(bad.length, 2);
+            for (const name of bad) {
+                // The tool's check exits 1 for a file that fails, and says why.
+                const reason = spawnSync(args.tool, ['check', join(vectors, name)], { encoding: 'utf8' }).stdout;
+                await load(page, join(vectors, name)).catch(() => {});
+                await openDialog(page, 'failureReport');
+                assert.equal(await caption(page, 'failureReport'), facts.VALLORN_LOAD_FAILED_CAPTION);
+                const message = await page.$eval('dialog[open] .message', (m) => m.textContent);
+                assert.ok(message.startsWith(`${name}\n\n`), `the report names the file: ${message}`);
+                const sentence = message.split('\n\n')[1];
+                assert.ok(sentence.length > 0 && reason.includes(sentence), `the reason is the library's: "${sentence}" in "${reason}"`);
+                await closeReport(page, 'failureReport');
+                assert.deepEqual(await shown(), shownBefore);
+            }
+            const after = await saveDownload(page, downloads, basename(rich));
+            assert.ok(after.equals(before), 'the scheme is what it was before the failed loads');
+        }, { download: true });
+        // A save the browser refuses is reported with its reason, not as a success.
+        await withPage(async (page) => {
+            await page.evaluate(() => {
+                window.showSaveFilePicker = async () => ({
+                    name: 'locked.wsc',
+                    getFile: async () => new File([], 'locked.wsc'),
+                    createWritable: async () => {
+                        throw new DOMException('The file is locked.', 'NoModificationAllowedError');
+                    },
+                });
+            });
+            await page.click('#lblSaveScheme');
+            await openDialog(page, 'failureReport');
+            assert.equal(await caption(page, 'failureReport'), facts.VALLORN_SAVE_FAILED_CAPTION);
+            assert.equal(await page.$eval('dialog[open] .message', (m) => m.textContent), 'locked.wsc\n\nThe file is locked.');
+            assert.equal(await page.$('dialog[data-window="saveReport"]'), null);
+        });
+    },
+
+    // Everything without a mouse: the tab order, focus marks only after Tab,
+    // a list changed by keys, a save by Ctrl+S, and the exit question.
+    async keyboard() {
+        await withPage(async (page, { downloads }) => {
+            const border = (id) => page.$eval(`[id="${id}"]`, (e) => getComputedStyle(e).borderTopColor);
+            const active = () => page.evaluate(() => document.activeElement.id);
+            assert.equal(await border(layout.main.startFocus), 'rgb(0, 0, 0)', 'no focus mark before keyboard use');
+            await page.keyboard.press('Enter');
+            await page.waitForSelector('#optionsPage1:not([hidden])');
+            const order = [await active()];
+            await page.keyboard.press('Tab');
+            assert.equal(await border(await active()), 'rgb(255, 255, 255)', 'the focus mark after Tab');
+            for (let i = 0; i < 40; ++i) {
+                order.push(await active());
+                await page.keyboard.press('Tab');
+            }
+            const onPage1 = new Set([...layout.main.commands.filter((c) => c.shown || c.name.startsWith('modifyGameOptionsPage')).map((c) => c.name),
+                ...layout.main.options.filter((o) => o.page === 1).map((o) => o.control)]);
+            const expected = layout.main.focusOrder.filter((n) => onPage1.has(n));
+            assert.deepEqual(order.slice(0, expected.length), expected, 'Tab follows the desktop order');
+            // A list changed by the keyboard alone, then saved with Ctrl+S.
+            const first = layout.main.options.find((o) => o.page === 1);
+            await page.focus(`[id="${first.control}"]`);
+            const was = await page.$eval(`[id="${first.control}"]`, (s) => s.value);
+            await page.keyboard.press('ArrowDown');
+            const now = await page.$eval(`[id="${first.control}"]`, (s) => s.value);
+            assert.notEqual(now, was, 'Down picks the next item');
+            await page.keyboard.down('Control');
+            await page.keyboard.press('s');
+            await page.keyboard.up('Control');
+            await openDialog(page, 'saveReport');
+            const ok = layout.saveReport.labels.find((l) => l.kind === 'command').text;
+            assert.equal(await page.evaluate(() => document.activeElement.textContent), ok, 'OK has the focus');
+            await page.keyboard.press('Enter');
+            await page.waitForSelector('dialog[data-window="saveReport"]', { hidden: true });
+            for (let i = 0; i < 100 && !existsSync(join(downloads, 'scheme.wsc')); ++i)
+                await new Promise((r) => setTimeout(r, 50));
+            // The start-up scheme is the golden file (load-save checks that).
+            const native = file('start.wsc', golden);
+            assert.ok(readFileSync(join(downloads, 'scheme.wsc')).equals(nativeSave(native, [`${first.id}=${now}`])));
+            // Ctrl+Q asks; "No" has the focus and shows its mark at once; N keeps the page.
+            await page.keyboard.down('Control');
+            await page.keyboard.press('q');
+            await page.keyboard.up('Control');
+            await openDialog(page, 'exitQuestion');
+            assert.equal(await caption(page, 'exitQuestion'), facts.VALLORN_EXIT_QUESTION_CAPTION);
+            const focused = await page.evaluate(() => [document.activeElement.textContent, getComputedStyle(document.activeElement).borderTopColor]);
+            assert.deepEqual(focused, ['No', 'rgb(255, 255, 255)']);
+            await page.keyboard.press('n');
+            await page.waitForSelector('dialog[data-window="exitQuestion"]', { hidden: true });
+            assert.equal(await page.$eval(`[id="${first.control}"]`, (s) => s.value), now);
+            // The weapon list follows Down, and the panel shows that weapon:
+            // the file with values no list offers has them in its fourth.
+            const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.down('Control').then(() => page.keyboard.press('o'))]);
+            await page.keyboard.up('Control');
+            await chooser.accept([join(vectors, 'golden-unlisted')]);
+            await page.focus('#lblModifyWeapons');
+            await page.keyboard.press('Enter');
+            await page.waitForSelector('#weaponPanel:not([hidden])');
+            await page.focus('#lstWeapons');
+            const fields = () => page.$$eval('#weaponPanel select[data-field]', (ss) => ss.map((s) => s.value).join(' '));
+            const startFields = await fields();
+            for (let i = 0; i < 3; ++i)
+                await page.keyboard.press('ArrowDown');
+            assert.equal(await page.$eval('#lstWeapons', (l) => l.selectedIndex), 3);
+            assert.notEqual(await fields(), startFields, 'the panel shows the weapon picked by keys');
+            // Escape is "No" too; Y gives the start-up page back.
+            await page.keyboard.press('Tab');
+            await page.keyboard.down('Control');
+            await page.keyboard.press('q');
+            await page.keyboard.up('Control');
+            await openDialog(page, 'exitQuestion');
+            await page.keyboard.press('Escape');
+            await page.waitForSelector('dialog[data-window="exitQuestion"]', { hidden: true });
+            await page.keyboard.down('Control');
+            await page.keyboard.press('q');
+            await page.keyboard.up('Control');
+            await openDialog(page, 'exitQuestion');
+            await page.keyboard.press('y');
+            await page.waitForSelector('dialog[data-window="exitQuestion"]', { hidden: true });
+            assert.equal(await page.$$eval('.part', (p) => p.length), 0, 'back at start: no part built');
+            assert.equal(await active(), layout.main.startFocus);
+            await page.keyboard.press('Enter');
+            await page.waitForSelector('#optionsPage1:not([hidden])');
+            assert.equal(await page.$eval(`[id="${first.control}"]`, (s) => s.value), was, 'back at start: the start-up value');
+        }, { download: true });
+    },
+
+    // The page against the desktop's screenshot: every pixel outside the
+    // commands' text boxes equal, at 1x against docs/startup.png and at 2x
+    // against docs/startup@2x.png; at 1.5 the 2x pictures are the ones drawn.
+    async screenshot() {
+        const commands = layout.main.commands.filter((c) => c.kind === 'command' && c.shown);
+        for (const [scale, docs] of [[1, 'startup.png'], [2, 'startup@2x.png'], [1.5, null]]) {
+            await withPage(async (page) => {
+                await page.mouse.move(799, 599);
+                const main = await page.$('main');
+                const shot = await main.screenshot({ path: join(work, `page-${scale}x.png`) });
+                if (!docs) {
+                    assert.ok((await page.$eval('img.background', (i) => i.currentSrc)).endsWith('@2x.png'));
+                    return;
+                }
+                const reference = readFileSync(join(args.docs, docs));
+                const result = await page.evaluate(async (a, b, scale, boxes) => {
+                    const pixels = async (bytes) => {
+                        const bitmap = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: 'image/png' }), { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+                        const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+                        const g = c.getContext('2d');
+                        g.drawImage(bitmap, 0, 0);
+                        return g.getImageData(0, 0, bitmap.width, bitmap.height);
+                    };
+                    const [p, q] = [await pixels(a), await pixels(b)];
+                    if (p.width !== q.width || p.height !== q.height)
+                        return { size: [p.width, p.height, q.width, q.height] };
+                    // Inside each command's frame is text, drawn by each toolkit its own way.
+                    const text = (x, y) => boxes.some(([l, t, w, h]) => x >= (l + 1) * scale && x < (l + w - 1) * scale && y >= (t + 1) * scale && y < (t + h - 1) * scale);
+                    let outside = 0, inside = 0, first = null;
+                    for (let y = 0; y < p.height; ++y) {
+                        for (let x = 0; x < p.width; ++x) {
+                            const i = 4 * (y * p.width + x);
+                            if (p.data[i] === q.data[i] && p.data[i + 1] === q.data[i + 1] && p.data[i + 2] === q.data[i + 2])
+                                continue;
+                            if (text(x, y))
+                                ++inside;
+                            else {
+                                ++outside;
+                                first ??= [x, y];
+                            }
+                        }
+                    }
+                    return { outside, inside, first, total: p.width * p.height };
+                }, [...shot], [...reference], scale, commands.map((c) => c.rect));
+                console.log(`${scale}x against ${docs}: ${JSON.stringify(result)}`);
+                assert.equal(result.size, undefined, `sizes differ: ${result.size}`);
+                assert.equal(result.outside, 0, `pixels outside the text boxes differ, the first at ${result.first}`);
+            }, { scale });
+        }
+    },
+};
+
+const run = cases[args.case];
+if (!run)
+    throw new Error(`no case ${args.case}`);
+const started = Date.now();
+run().then(
+    () => console.log(`${args.case}: passed (${((Date.now() - started) / 1000).toFixed(1)} s)`),
+    (e) => {
+        console.error(e);
+        process.exitCode = 1;
+    },
+);

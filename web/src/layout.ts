@@ -1,0 +1,77 @@
+// The shape of layout.json, which the build reads off the desktop's windows
+// (tests/web/pagefacts.cpp): names, places, texts and fonts, and pictures.
+
+export type Rect = [number, number, number, number];
+
+export interface Font {
+    family: string;
+    px: number;
+    bold: boolean;
+}
+
+export interface Picture {
+    src: string;
+    src2x: string;
+    rect?: Rect;
+}
+
+export interface Label {
+    name: string;
+    rect: Rect;
+    text: string;
+    font: Font;
+    kind: 'command' | 'link' | 'text';
+    accessibleName?: string;
+    shown?: boolean;
+}
+
+export interface OptionPlace {
+    id: string;
+    page: number;
+    control: string;
+    controlRect: Rect;
+    caption: string;
+    captionRect: Rect;
+    captionFont: Font;
+    font: Font;
+    check: boolean;
+}
+
+export interface FieldPlace {
+    caption: string;
+    captionRect: Rect;
+    captionFont: Font;
+    control: string;
+    controlRect: Rect;
+    font: Font;
+}
+
+export interface SmallWindow {
+    caption: string;
+    width: number;
+    height: number;
+    background: string;
+    picture: Picture & { rect: Rect };
+    labels: Label[];
+}
+
+export interface Layout {
+    main: {
+        caption: string;
+        width: number;
+        height: number;
+        background: Picture & { rect: Rect };
+        icons: Picture[];
+        commands: Label[];
+        focusOrder: string[];
+        startFocus: string;
+        options: OptionPlace[];
+        weapons: { list: string; rect: Rect; accessibleName: string; font: Font; fields: FieldPlace[] };
+        phrases: { secretArea: string; wobblyGnat: string };
+    };
+    exitQuestion: SmallWindow;
+    saveReport: SmallWindow;
+    failureReport: SmallWindow & { answerGap: number; bottomMargin: number; loadCaption: string; saveCaption: string };
+    secretArea: SmallWindow;
+    wobblyGnat: SmallWindow;
+}

@@ -1,0 +1,101 @@
+// The scheme library's C functions (web/wasm/schemeapi.h) over the module's
+// memory. Everything the page knows about schemes comes through here.
+
+export interface OptionEntry {
+    id: string;
+    caption: string;
+    kind: 'number' | 'code' | 'switch';
+    items?: string[];
+    startup: string | boolean;
+}
+
+export interface FieldEntry {
+    caption: string;
+    record: number;
+    items: string[];
+    startup: number;
+    extraItem: { text: string; value: number } | null;
+}
+
+export interface Catalogue {
+    options: OptionEntry[];
+    weaponSlots: number;
+    weaponNames: string[];
+    fields: FieldEntry[];
+}
+
+export type Decoded =
+    | {
+          ok: true;
+          options: { id: string; value?: string | null; on?: boolean }[];
+          weapons: number[][];
+      }
+    | { ok: false; problem: string; reason: string };
+
+export type Encoded =
+    | { ok: true; size: number; bytes: Uint8Array<ArrayBuffer> }
+    | { ok: false; problem: string; reason: string };
+
+export interface SchemeModule {
+    HEAPU8: Uint8Array;
+    HEAP16: Int16Array;
+    _malloc(size: number): number;
+    _free(pointer: number): void;
+    _vallorn_catalogue(): number;
+    _vallorn_decode(bytes: number, size: number): number;
+    _vallorn_encode(options: number, weapons: number, old: number, oldSize: number): number;
+    _vallorn_encoded(): number;
+    UTF8ToString(pointer: number): string;
+    stringToUTF8(text: string, pointer: number, size: number): void;
+    lengthBytesUTF8(text: string): number;
+}
+
+export class SchemeLibrary {
+    constructor(private readonly m: SchemeModule) {}
+
+    private json<T>(pointer: number): T {
+        return JSON.parse(this.m.UTF8ToString(pointer)) as T;
+    }
+
+    private withBytes<T>(bytes: Uint8Array, use: (pointer: number) => T): T {
+        const p = this.m._malloc(Math.max(bytes.length, 1));
+        this.m.HEAPU8.set(bytes, p);
+        try {
+            return use(p);
+        } finally {
+            this.m._free(p);
+        }
+    }
+
+    catalogue(): Catalogue {
+        return this.json<Catalogue>(this.m._vallorn_catalogue());
+    }
+
+    decode(bytes: Uint8Array): Decoded {
+        return this.withBytes(bytes, (p) => this.json<Decoded>(this.m._vallorn_decode(p, bytes.length)));
+    }
+
+    // optionLines: "id=value"; weapons: every slot's record, flat. The answer
+    // carries a copy of the bytes: the library's own last until its next call.
+    encode(optionLines: string[], weapons: number[], old: Uint8Array): Encoded {
+        const text = optionLines.join('\n');
+        const textSize = this.m.lengthBytesUTF8(text) + 1;
+        const textPointer = this.m._malloc(textSize);
+        const weaponPointer = this.m._malloc(weapons.length * 2);
+        try {
+            this.m.stringToUTF8(text, textPointer, textSize);
+            this.m.HEAP16.set(weapons, weaponPointer >> 1);
+            return this.withBytes(old, (p) => {
+                const answer = this.json<Encoded>(this.m._vallorn_encode(textPointer, weaponPointer, p, old.length));
+                if (answer.ok) {
+                    const at = this.m._vallorn_encoded();
+                    answer.bytes = this.m.HEAPU8.slice(at, at + answer.size);
+                }
+                return answer;
+            });
+        } finally {
+            this.m._free(textPointer);
+            this.m._free(weaponPointer);
+        }
+    }
+}
