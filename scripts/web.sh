@@ -4,16 +4,17 @@
 # library, and the editor as a static web page over it, tested in headless
 # Chromium.
 #
-#   scripts/web.sh [STAGE...]      (no stage: packages native wasm test page browser)
+#   scripts/web.sh [STAGE...]      (no stage: packages native wasm page test browser)
 #     packages  install emscripten, Node and Chromium, and what the linux preset needs
 #     native    build the linux preset's dump program and tool (build/test), which
 #               the tests compare with, and the page's layout read off the
 #               desktop's windows (build/test/tests/web/page-facts)
 #     wasm      build the module: build/web/web/wasm/vallorn-scheme.js and .wasm
+#     page      npm ci (web/node_modules), then bundle the page into build/web/page:
+#               index.html, editor.js, vallorn-scheme.wasm, pictures/ (and its
+#               library wrapper for Node, which the next stage uses)
 #     test      every file of the fuzz corpus and the codec's golden vectors
 #               through both; any line that differs fails
-#     page      npm ci (web/node_modules), then bundle the page into build/web/page:
-#               index.html, editor.js, vallorn-scheme.wasm, pictures/
 #     browser   the page's tests in headless Chromium
 #     serve     build the page and serve it on http://127.0.0.1:8080/ until
 #               Ctrl+C (not among the default stages)
@@ -57,7 +58,7 @@ main() {
     esac
 
     local stages=("$@") stage
-    [ "${#stages[@]}" -gt 0 ] || stages=(packages native wasm test page browser)
+    [ "${#stages[@]}" -gt 0 ] || stages=(packages native wasm page test browser)
     for stage in "${stages[@]}"; do
         case "$stage" in
             packages) vallorn_install_packages ;;

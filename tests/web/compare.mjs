@@ -4,79 +4,31 @@
 // The lines are printed here from the module's answers alone; what a scheme
 // means comes from the module's catalogue, never from this script.
 //
-//   node compare.mjs --native DUMP --module vallorn-scheme.js --vectors DIR FILE...
+//   node compare.mjs --native DUMP --module vallorn-scheme.js --library library.mjs --vectors DIR FILE...
+//
+// library.mjs is the page's own wrapper of the C functions (web/src/library.ts),
+// bundled for Node: the check goes through the code the page runs.
 
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 function parseArgs(argv) {
     const args = { files: [] };
     for (let i = 0; i < argv.length; ++i) {
         const a = argv[i];
-        if (a === '--native' || a === '--module' || a === '--vectors')
+        if (a === '--native' || a === '--module' || a === '--library' || a === '--vectors')
             args[a.slice(2)] = argv[++i];
         else
             args.files.push(a);
     }
-    for (const need of ['native', 'module', 'vectors']) {
+    for (const need of ['native', 'module', 'library', 'vectors']) {
         if (!args[need])
             throw new Error(`--${need} is missing`);
     }
     return args;
-}
-
-// The C functions of schemeapi.h, over the module's memory.
-class SchemeLibrary {
-    constructor(module) {
-        this.m = module;
-    }
-
-    json(pointer) {
-        return JSON.parse(this.m.UTF8ToString(pointer));
-    }
-
-    withBytes(bytes, use) {
-        const p = this.m._malloc(Math.max(bytes.length, 1));
-        this.m.HEAPU8.set(bytes, p);
-        try {
-            return use(p);
-        } finally {
-            this.m._free(p);
-        }
-    }
-
-    catalogue() {
-        return this.json(this.m._vallorn_catalogue());
-    }
-
-    decode(bytes) {
-        return this.withBytes(bytes, (p) => this.json(this.m._vallorn_decode(p, bytes.length)));
-    }
-
-    // optionLines: "id=value" lines; weapons: 180 numbers. Returns the answer and, when ok, the bytes.
-    encode(optionLines, weapons, old) {
-        const text = optionLines.join('\n');
-        const textSize = this.m.lengthBytesUTF8(text) + 1;
-        const textPointer = this.m._malloc(textSize);
-        const weaponPointer = this.m._malloc(weapons.length * 2);
-        try {
-            this.m.stringToUTF8(text, textPointer, textSize);
-            this.m.HEAP16.set(weapons, weaponPointer >> 1);
-            return this.withBytes(old, (p) => {
-                const answer = this.json(this.m._vallorn_encode(textPointer, weaponPointer, p, old.length));
-                if (answer.ok) {
-                    const at = this.m._vallorn_encoded();
-                    answer.bytes = this.m.HEAPU8.slice(at, at + answer.size);
-                }
-                return answer;
-            });
-        } finally {
-            this.m._free(textPointer);
-            this.m._free(weaponPointer);
-        }
-    }
 }
 
 const hex = (b) => b.toString(16).padStart(2, '0');
@@ -232,6 +184,7 @@ async function main() {
     const modulePath = resolve(args.module);
     const create = createRequire(import.meta.url)(modulePath);
     const module = await create({ wasmBinary: readFileSync(modulePath.replace(/\.js$/, '.wasm')) });
+    const { SchemeLibrary } = await import(pathToFileURL(resolve(args.library)).href);
     const lib = new SchemeLibrary(module);
     const catalogue = lib.catalogue();
     const wasm = catalogueLines(lib, catalogue);
