@@ -4,13 +4,19 @@
 # on every show; where the frames land; and the start-up look, which a mouse
 # click must not change and Tab must.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-e2e_begin "$@"
+# The fourth argument: the tool that compares a screenshot with the reference
+# by the start-up look's rules (look_compare.cpp).
+if (($# != 4)); then
+    echo "usage: $0 EDITOR SEND_CLOSE ARTIFACT_DIR LOOK_COMPARE" >&2
+    exit 2
+fi
+readonly LOOK_COMPARE=$4
+e2e_begin "${@:1:3}"
 
 DOCS=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../docs" && pwd)
 readonly DOCS
-for tool in import compare convert; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing; scripts/setup.sh installs it" >&2; exit 1; }
-done
+command -v import >/dev/null || { echo "import is missing; scripts/setup.sh installs it" >&2; exit 1; }
+[[ -x $LOOK_COMPARE ]] || { echo "no look comparer at $LOOK_COMPARE" >&2; exit 1; }
 
 readonly LOAD_TITLE=$VALLORN_LOAD_DIALOG_CAPTION
 readonly SAVE_TITLE=$VALLORN_SAVE_DIALOG_CAPTION
@@ -160,16 +166,21 @@ capture_main() {
     import -window "$main" "$SHOT" 2>/dev/null
 }
 
+# looks_as_docs [MARKED]: the shot matches docs/startup.png by the start-up
+# look's rules; with MARKED, the command of that name shows the focus mark.
+# LOOK: the comparer's figures for the last shot.
+LOOK=
 looks_as_docs() {
     capture_main || return 1
-    [[ $(compare -metric AE "$SHOT" "$DOCS/startup.png" null: 2>&1) == 0 ]]
+    LOOK=$("$LOOK_COMPARE" "$SHOT" "$DOCS/startup.png" "$@" 2>&1)
 }
 
 expect_startup_look() {
     if ! e2e_within 5 "the editor to look as docs/startup.png" looks_as_docs; then
         cp "$SHOT" "$E2E_ARTIFACTS/main-$1.png"
-        e2e_fail "the editor $1 differs from docs/startup.png in $(compare -metric AE "$SHOT" "$DOCS/startup.png" null: 2>&1) pixels (saved as main-$1.png)"
+        e2e_fail "the editor $1 differs from docs/startup.png (saved as main-$1.png):"$'\n'"$LOOK"
     fi
+    e2e_log "the look $1:"$'\n'"$LOOK"
 }
 
 focus_on() {
@@ -222,13 +233,9 @@ expect_startup_look "after a click on Exit Scheme Editor"
 e2e_log "Shift+Tab shows the focus mark, on \"Save a Scheme File\" alone"
 focus_on "$main" "$MAIN_TITLE"
 xdotool key shift+Tab
-marked() {
-    capture_main || return 1
-    [[ $(convert "$SHOT" "$DOCS/startup.png" -compose difference -composite -threshold 0 -trim \
-        -format '%w %h %X %Y' info: 2>/dev/null) == "169 19 +16 +248" ]]
-}
-e2e_within 5 "the focus mark round \"Save a Scheme File\"" marked ||
-    e2e_fail "after Shift+Tab the editor differs from docs/startup.png at $(convert "$SHOT" "$DOCS/startup.png" -compose difference -composite -threshold 0 -trim -format '%wx%h%X%Y' info: 2>&1), expected the box 169x19+16+248"
+e2e_within 5 "the focus mark round \"Save a Scheme File\"" looks_as_docs lblSaveScheme ||
+    e2e_fail "after Shift+Tab, not docs/startup.png with the mark round \"Save a Scheme File\":"$'\n'"$LOOK"
+e2e_log "the look with the focus mark:"$'\n'"$LOOK"
 e2e_shot tab-mark
 
 schemes=$E2E_TMP/schemes

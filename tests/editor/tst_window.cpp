@@ -1,5 +1,6 @@
 #include "editorharness.h"
 
+#include <startuplook.h>
 #include <testfonts.h>
 
 #include <editor/optioncontrols.h>
@@ -34,6 +35,8 @@ private slots:
     void backgroundPicture_isTheJpegStretchedToItsBox();
     void windowIcon_holdsTheIconFilesImages();
     void startupWindow_drawsAsTheScreenshot();
+    void startupLook_failsAChangedWindow_data();
+    void startupLook_failsAChangedWindow();
 };
 
 void tst_Window::controlPlaces_data()
@@ -351,24 +354,87 @@ void tst_Window::windowIcon_holdsTheIconFilesImages()
     }
 }
 
-QTEST_MAIN(tst_Window)
-#include "tst_window.moc"
 
-// The whole window right after start, every pixel, against the screenshot in
-// the README: a change of font, frame or text placement shows here.
+// The whole window right after start against the screenshot in the README:
+// the pictures and frames pixel for pixel, the commands' text as another
+// release's font rasteriser may draw its edges (tests/support/startuplook.h).
 void tst_Window::startupWindow_drawsAsTheScreenshot()
 {
 #ifdef Q_OS_WIN
     QSKIP("The screenshot shows Liberation Sans as FreeType draws it on Linux; Windows draws its own fonts.");
 #endif
     Harness h;
-    const QImage shown = h.window->grab(QRect(0, 0, 591, 454)).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage screenshot = QImage(QStringLiteral(VALLORN_DOCS "/startup.png")).convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shown.size(), screenshot.size());
-    int differing = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x)
-            differing += shown.pixel(x, y) != screenshot.pixel(x, y);
-    }
-    QCOMPARE(differing, 0);
+    const std::vector<startuplook::TextArea> text = startuplook::textAreas(*h.window);
+    // The text the window draws itself at start is the five commands; any
+    // other text is in the pictures.
+    QStringList names;
+    for (const startuplook::TextArea &area : text)
+        names << area.name;
+    names.sort();
+    QCOMPARE(names, QStringList({"Label1", "lblLoadScheme", "lblModifyGame", "lblModifyWeapons", "lblSaveScheme"}));
+    const QImage shown = h.window->grab(QRect(0, 0, 591, 454)).toImage();
+    const startuplook::Verdict verdict =
+        startuplook::compare(shown, QImage(QStringLiteral(VALLORN_DOCS "/startup.png")), text);
+    qInfo().noquote() << "\n" + verdict.report(true);
+    QVERIFY2(verdict.passed(), qPrintable(verdict.report()));
 }
+
+// What the start-up look must not let through, each made from the window as
+// it draws here, so that the rule is tried wherever the test runs.
+enum class LookFault { TextRight, TextDown, CommandMoved, LetterChanged, PictureChanged };
+Q_DECLARE_METATYPE(LookFault)
+
+void tst_Window::startupLook_failsAChangedWindow_data()
+{
+    QTest::addColumn<LookFault>("fault");
+    QTest::addColumn<QStringList>("failing");
+    const QString text = QStringLiteral("text of lblLoadScheme"), rest = QStringLiteral("pictures and frames");
+    QTest::newRow("a command's text 1 px right") << LookFault::TextRight << QStringList{text};
+    QTest::newRow("a command's text 1 px down") << LookFault::TextDown << QStringList{text};
+    QTest::newRow("a command 1 px down") << LookFault::CommandMoved << QStringList{text, rest};
+    // The smallest change of one letter that shows in this font.
+    QTest::newRow("one letter") << LookFault::LetterChanged << QStringList{"text of Label1"};
+    QTest::newRow("4 pixels of the picture") << LookFault::PictureChanged << QStringList{rest};
+}
+
+void tst_Window::startupLook_failsAChangedWindow()
+{
+#ifdef Q_OS_WIN
+    QSKIP("The screenshot shows Liberation Sans as FreeType draws it on Linux; Windows draws its own fonts.");
+#endif
+    QFETCH(LookFault, fault);
+    QFETCH(QStringList, failing);
+    Harness h;
+    QLabel *load = h.label("lblLoadScheme");
+    if (fault == LookFault::CommandMoved)
+        load->move(load->pos() + QPoint(0, 1));
+    if (fault == LookFault::LetterChanged)
+        h.label("Label1")->setText(QStringLiteral("Exit Scheme Edltor"));
+    QImage shown = h.window->grab(QRect(0, 0, 591, 454)).toImage().convertToFormat(QImage::Format_RGB32);
+    if (fault == LookFault::TextRight || fault == LookFault::TextDown) {
+        // The text moved inside its frame: its area's pixels, one step over.
+        const QRect area = load->contentsRect().translated(load->pos());
+        const QImage before = shown.copy(area);
+        const QPoint step = fault == LookFault::TextRight ? QPoint(1, 0) : QPoint(0, 1);
+        for (int y = step.y(); y < area.height(); ++y)
+            for (int x = step.x(); x < area.width(); ++x)
+                shown.setPixel(area.topLeft() + QPoint(x, y), before.pixel(x - step.x(), y - step.y()));
+    }
+    if (fault == LookFault::PictureChanged) {
+        for (const QPoint p : {QPoint(400, 300), QPoint(401, 300), QPoint(400, 301), QPoint(401, 301)})
+            shown.setPixel(p, qRgb(255, 0, 255));
+    }
+
+    const startuplook::Verdict verdict = startuplook::compare(
+        shown, QImage(QStringLiteral(VALLORN_DOCS "/startup.png")), startuplook::textAreas(*h.window));
+    qInfo().noquote() << "\n" + verdict.report();
+    QStringList failed;
+    for (const startuplook::Measure &m : verdict.measures) {
+        if (!m.passed)
+            failed << m.region.section(QLatin1String(" ("), 0, 0);
+    }
+    QCOMPARE(failed, failing);
+}
+
+QTEST_MAIN(tst_Window)
+#include "tst_window.moc"
