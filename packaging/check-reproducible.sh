@@ -52,7 +52,7 @@ members() {
             ;;
         *.zip)
             unzip -q "$1" -d "$x/a" && unzip -q "$2" -d "$x/b"
-            diff <(zipinfo -T "$1") <(zipinfo -T "$2") || true
+            diff <(zipinfo -T "$1" | tail -n +2) <(zipinfo -T "$2" | tail -n +2) || true
             ;;
         *.tar.gz)
             tar -xzf "$1" -C "$x/a" && tar -xzf "$2" -C "$x/b"
@@ -62,6 +62,11 @@ members() {
             echo "$(cmp -l "$1" "$2" | wc -l) bytes differ; the first: $(cmp "$1" "$2" | sed 's/.*: //')"
             return 0
             ;;
+    esac
+    # What the listings do not show (headers, modes of the archive's own members).
+    echo "$(cmp -l "$1" "$2" | wc -l) bytes differ, at $(cmp -l "$1" "$2" | head -n 5 | awk '{ printf "%s ", $1 }')..."
+    case "$1" in
+        *.deb) diff <(ar tv "$1") <(ar tv "$2") || true ;;
     esac
     diff -rq "$x/a" "$x/b" | sed "s|$x/||g" || true
 }

@@ -11,6 +11,10 @@ if [ -n "$(git -C "$VALLORN_ROOT" status --porcelain --untracked-files=no)" ]; t
     echo "release: the checkout has uncommitted changes; commit or stash them first" >&2
     exit 1
 fi
+# The archives write what the machine does not fix: the .deb's ar members
+# carry the umask's modes, the zip's DOS times are local times.
+umask 022
+export TZ=UTC
 # Every time stamp the packages carry is the commit's.
 SOURCE_DATE_EPOCH="$(git -C "$VALLORN_ROOT" log -1 --format=%ct)"
 export SOURCE_DATE_EPOCH
