@@ -30,11 +30,14 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -208,6 +211,33 @@ QJsonObject failureReport()
     return o;
 }
 
+// What the page needs to install as an app: the desktop's icon set at the
+// sizes a launcher shows, one of them with a margin of the windows' colour
+// so that any mask a launcher cuts leaves the whole icon, and that colour.
+QJsonObject appFacts()
+{
+    const QString hicolor = QStringLiteral(VALLORN_HICOLOR_DIR);
+    QJsonArray icons;
+    for (const auto &[dir, size] : {std::pair{"128x128", 128}, {"256x256", 256}, {"256x256@2", 512}}) {
+        const QString name = QStringLiteral("app%1.png").arg(size);
+        QFile::remove(g_pictures + '/' + name);
+        if (!QFile::copy(hicolor + QStringLiteral("/%1/apps/vallorn-scheme-editor.png").arg(dir), g_pictures + '/' + name))
+            throw std::runtime_error("cannot copy the " + std::to_string(size) + " px icon");
+        icons.append(QJsonObject{{"src", "pictures/" + name}, {"size", size}, {"purpose", "any"}});
+    }
+    // The mask's safe zone is a circle of 80% of the side: the square icon
+    // fits inside it at 56%, so 512 px in 912.
+    const QImage icon(hicolor + QStringLiteral("/256x256@2/apps/vallorn-scheme-editor.png"));
+    const QColor colour(windowfacts::kDialogColour.red, windowfacts::kDialogColour.green, windowfacts::kDialogColour.blue);
+    QImage maskable(912, 912, QImage::Format_RGB32);
+    maskable.fill(colour);
+    QPainter(&maskable).drawImage((maskable.width() - icon.width()) / 2, (maskable.height() - icon.height()) / 2, icon);
+    if (icon.isNull() || !maskable.save(g_pictures + QStringLiteral("/app-maskable.png")))
+        throw std::runtime_error("cannot write the maskable icon");
+    icons.append(QJsonObject{{"src", "pictures/app-maskable.png"}, {"size", maskable.width()}, {"purpose", "maskable"}});
+    return {{"icons", icons}, {"colour", colour.name()}};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -236,6 +266,7 @@ int main(int argc, char **argv)
         facts["saveReport"] = window(&saved, QStringLiteral("form5_bulb"), QStringLiteral(":/pictures/form5_bulb"), false);
         facts["failureReport"] = failureReport();
         facts["secretArea"] = window(secret.get(), QStringLiteral("form6_photo"), QStringLiteral(":/pictures/form6_photo"), true);
+        facts["app"] = appFacts();
         facts["wobblyGnat"] = window(gnat.get(), QStringLiteral("form7_photo"), QStringLiteral(":/pictures/form7_photo"), true);
         QFile out(dir + QStringLiteral("/layout.json"));
         if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(facts).toJson()) < 0)

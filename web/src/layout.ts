@@ -1,5 +1,5 @@
 // The shape of layout.json, which the build reads off the desktop's windows
-// (tests/web/pagefacts.cpp): names, places, texts and fonts, and pictures.
+// (vallorn-page-facts): names, places, texts and fonts, and pictures.
 
 export type Rect = [number, number, number, number];
 
@@ -69,6 +69,8 @@ export interface Layout {
         weapons: { list: string; rect: Rect; accessibleName: string; font: Font; fields: FieldPlace[] };
         phrases: { secretArea: string; wobblyGnat: string };
     };
+    // What installing the page as an app shows: the desktop's icons and the windows' colour.
+    app: { icons: { src: string; size: number; purpose: 'any' | 'maskable' }[]; colour: string };
     exitQuestion: SmallWindow;
     saveReport: SmallWindow;
     failureReport: SmallWindow & { answerGap: number; bottomMargin: number; loadCaption: string; saveCaption: string };

@@ -45,10 +45,15 @@ export interface SchemeModule {
     _vallorn_decode(bytes: number, size: number): number;
     _vallorn_encode(options: number, weapons: number, old: number, oldSize: number): number;
     _vallorn_encoded(): number;
+    _vallorn_link_make(base: number, name: number, bytes: number, size: number): number;
+    _vallorn_link_read(text: number): number;
     UTF8ToString(pointer: number): string;
     stringToUTF8(text: string, pointer: number, size: number): void;
     lengthBytesUTF8(text: string): number;
 }
+
+export type MadeLink = { ok: true; link: string } | { ok: false; problem: string; reason: string };
+export type ReadLink = { ok: true; name: string; bytes: Uint8Array } | { ok: false; problem: string; reason: string };
 
 export class SchemeLibrary {
     constructor(private readonly m: SchemeModule) {}
@@ -75,9 +80,10 @@ export class SchemeLibrary {
         return this.withBytes(bytes, (p) => this.json<Decoded>(this.m._vallorn_decode(p, bytes.length)));
     }
 
-    // optionLines: "id=value"; weapons: every slot's record, flat. The answer
+    // optionLines: "id=value"; records: every slot's record. The answer
     // carries a copy of the bytes: the library's own last until its next call.
-    encode(optionLines: string[], weapons: number[], old: Uint8Array): Encoded {
+    encode(optionLines: string[], records: readonly (readonly number[])[], old: Uint8Array): Encoded {
+        const weapons = records.flat();
         const text = optionLines.join('\n');
         const textSize = this.m.lengthBytesUTF8(text) + 1;
         const textPointer = this.m._malloc(textSize);
@@ -97,5 +103,28 @@ export class SchemeLibrary {
             this.m._free(textPointer);
             this.m._free(weaponPointer);
         }
+    }
+
+    private withText<T>(text: string, use: (pointer: number) => T): T {
+        const size = this.m.lengthBytesUTF8(text) + 1;
+        const p = this.m._malloc(size);
+        try {
+            this.m.stringToUTF8(text, p, size);
+            return use(p);
+        } finally {
+            this.m._free(p);
+        }
+    }
+
+    // A file's name and bytes as a link to the page at base.
+    makeLink(base: string, name: string, bytes: Uint8Array): MadeLink {
+        return this.withText(base, (b) => this.withText(name, (n) =>
+            this.withBytes(bytes, (p) => this.json<MadeLink>(this.m._vallorn_link_make(b, n, p, bytes.length)))));
+    }
+
+    // A link, or its fragment, back to the file's name and bytes.
+    readLink(text: string): ReadLink {
+        const answer = this.withText(text, (t) => this.json<ReadLink | { ok: true; name: string; bytes: number[] }>(this.m._vallorn_link_read(t)));
+        return answer.ok ? { ok: true, name: answer.name, bytes: Uint8Array.from(answer.bytes) } : answer;
     }
 }

@@ -1,6 +1,8 @@
 // The desktop's small windows as overlays over the page: the exit question,
-// the save and failure reports (modal), and the two picture windows (not
-// modal, as on the desktop), each with its caption in a title bar.
+// the save and failure reports (modal, keeping the focus while open), and the
+// two picture windows (not modal, as on the desktop: beside the editor,
+// moved by their title bars, behind it once it is clicked), each with its
+// caption in a title bar.
 
 import type { Label, SmallWindow } from './layout';
 import { element, picture, place, setFont } from './ui';
@@ -17,10 +19,13 @@ interface Frame {
 function frame(w: SmallWindow, name: string, keyboardUsed: boolean): Frame {
     const dialog = element('dialog', `window small${keyboardUsed ? ' keyboard-used' : ''}`, document.body);
     dialog.dataset.window = name;
+    // A tool window is as wide as its client area: a long caption is cut.
     const title = element('div', 'titlebar', dialog);
-    title.id = `caption-${name}-${++shown}`;
-    title.textContent = w.caption;
-    dialog.setAttribute('aria-labelledby', title.id);
+    title.style.width = `${w.width}px`;
+    const text = element('span', 'title', title);
+    text.id = `caption-${name}-${++shown}`;
+    text.textContent = w.caption;
+    dialog.setAttribute('aria-labelledby', text.id);
     const client = element('div', 'client', dialog);
     client.style.width = `${w.width}px`;
     client.style.height = `${w.height}px`;
@@ -30,10 +35,18 @@ function frame(w: SmallWindow, name: string, keyboardUsed: boolean): Frame {
     const texts = new Map<string, HTMLDivElement>();
     for (const l of w.labels)
         addLabel(l, client, buttons, texts);
-    // A held key that opened this window must not answer it at once.
     dialog.addEventListener('keydown', (e) => {
+        // A held key that opened this window must not answer it at once.
         if (e.repeat && (e.key === 'Enter' || e.key === ' '))
             e.preventDefault();
+        // Tab goes round the window's own commands, never out of a modal one.
+        if (e.key === 'Tab' && dialog.matches(':modal')) {
+            e.preventDefault();
+            const commands = [...dialog.querySelectorAll<HTMLButtonElement>('button:not([hidden])')];
+            const at = commands.indexOf(document.activeElement as HTMLButtonElement);
+            const step = e.shiftKey ? commands.length - 1 : 1;
+            commands[at < 0 ? 0 : (at + step) % commands.length]?.focus();
+        }
     });
     return { dialog, client, buttons, texts };
 }
@@ -96,7 +109,7 @@ export function report(w: SmallWindow, keyboardUsed: boolean, name: string, mess
         const text = [...f.texts.values()][0];
         text.textContent = message.text;
         text.classList.add('message');
-        f.dialog.setAttribute('aria-describedby', (text.id = `${f.dialog.querySelector('.titlebar')!.id}-message`));
+        f.dialog.setAttribute('aria-describedby', (text.id = `${f.dialog.querySelector('.title')!.id}-message`));
     }
     f.dialog.showModal();
     if (message) {
@@ -125,19 +138,24 @@ export function report(w: SmallWindow, keyboardUsed: boolean, name: string, mess
 }
 
 const pictures = new Map<string, HTMLDialogElement>();
+// Stacking among the editor and the picture windows: the last one clicked is in front.
+let front = 1;
+const raise = (e: HTMLElement) => (e.style.zIndex = String(++front));
 
-// A picture window stands beside the page: opening it again brings it forward.
-export function showPicture(w: SmallWindow, name: string): void {
+// A picture window stands beside the editor: the first right of the
+// commands, at the editor's top, each further one a step down and right, as
+// new windows cascade; never off the page. Opening it again brings it forward.
+export function showPicture(w: SmallWindow, name: string, editor: HTMLElement, commandsRight: number): void {
     const open = pictures.get(name);
     if (open?.isConnected) {
-        document.body.appendChild(open);
+        raise(open);
         open.querySelector<HTMLButtonElement>('.close')?.focus();
         return;
     }
     const f = frame(w, name, false);
     f.dialog.classList.add('picture-window');
-    const bar = f.dialog.querySelector('.titlebar')!;
-    const x = element('button', 'close', bar as HTMLElement);
+    const bar = f.dialog.querySelector<HTMLElement>('.titlebar')!;
+    const x = element('button', 'close', bar);
     x.type = 'button';
     x.textContent = '\u00d7';
     x.setAttribute('aria-label', 'Close');
@@ -149,9 +167,60 @@ export function showPicture(w: SmallWindow, name: string): void {
         if (e.key === 'Escape')
             x.click();
     });
+    if (!editor.dataset.stacked) {
+        editor.dataset.stacked = 'true';
+        editor.addEventListener('pointerdown', () => raise(editor), { capture: true });
+    }
+    f.dialog.addEventListener('pointerdown', () => raise(f.dialog), { capture: true });
+    movable(f.dialog, bar);
     pictures.set(name, f.dialog);
     f.dialog.show();
+    const box = editor.getBoundingClientRect();
+    const step = 24 * [...pictures.values()].filter((d) => d !== f.dialog).length;
+    moveTo(f.dialog, box.left + commandsRight + step, box.top + step);
+    raise(f.dialog);
     x.focus();
+}
+
+function moveTo(d: HTMLElement, left: number, top: number): void {
+    const maxLeft = Math.max(0, document.documentElement.clientWidth - d.offsetWidth);
+    const maxTop = Math.max(0, document.documentElement.clientHeight - d.offsetHeight);
+    d.style.left = `${Math.round(Math.min(Math.max(0, left), maxLeft))}px`;
+    d.style.top = `${Math.round(Math.min(Math.max(0, top), maxTop))}px`;
+}
+
+// Dragged by the title bar, as a window is; the close button stays a button.
+function movable(d: HTMLElement, bar: HTMLElement): void {
+    let from: { x: number; y: number; left: number; top: number } | null = null;
+    bar.addEventListener('pointerdown', (e) => {
+        if (e.button !== 0 || (e.target as HTMLElement).closest('button'))
+            return;
+        e.preventDefault();
+        bar.setPointerCapture(e.pointerId);
+        from = { x: e.clientX, y: e.clientY, left: d.offsetLeft, top: d.offsetTop };
+    });
+    bar.addEventListener('pointermove', (e) => {
+        if (from)
+            moveTo(d, from.left + e.clientX - from.x, from.top + e.clientY - from.y);
+    });
+    const stop = () => (from = null);
+    bar.addEventListener('pointerup', stop);
+    bar.addEventListener('pointercancel', stop);
+}
+
+// Some browsers show their downloads panel when a download starts, and it
+// keeps the keyboard: the open report would no longer answer Return or
+// Space. The page takes the keyboard back once, as the panel opens.
+export function keepFocusAfterDownload(): void {
+    const refocus = () => {
+        window.removeEventListener('blur', onBlur);
+        const focused = document.activeElement as HTMLElement | null;
+        window.focus();
+        focused?.focus();
+    };
+    const onBlur = () => setTimeout(refocus);
+    window.addEventListener('blur', onBlur);
+    setTimeout(() => window.removeEventListener('blur', onBlur), 2000);
 }
 
 export function closeAll(): void {
