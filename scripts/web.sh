@@ -16,8 +16,9 @@
 #     test      every file of the fuzz corpus and the codec's golden vectors
 #               through both; any line that differs fails
 #     browser   the page's tests in headless Chromium
-#     serve     build the page and serve it on http://127.0.0.1:8080/ until
-#               Ctrl+C (not among the default stages)
+#     serve     install what is missing, build the native programs, the module
+#               and the page from nothing, and serve it on
+#               http://127.0.0.1:8080/ until Ctrl+C (not among the default stages)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -44,6 +45,9 @@ build_page() {
 
 # Static files need nothing but a file server; Python's is on every Debian.
 serve_page() {
+    vallorn_install_packages
+    build_native
+    vallorn_build web
     build_page
     echo "Serving build/web/page on http://127.0.0.1:8080/ (Ctrl+C ends it)"
     python3 -m http.server 8080 --bind 127.0.0.1 --directory "$VALLORN_ROOT/build/web/page"
