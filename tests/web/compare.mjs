@@ -1,6 +1,7 @@
 // The web build's check: every file through the WebAssembly module and
 // through the native dump program must give the same lines: the same load
-// (values, or the same failure and sentence) and the same bytes of every save.
+// (values, or the same failure and sentence), the same bytes of every save, and
+// the same links, which read back to the file's bytes.
 // The lines are printed here from the module's answers alone; what a scheme
 // means comes from the module's catalogue, never from this script.
 //
@@ -12,7 +13,7 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { join, resolve } from 'node:path';
+import { basename, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 function parseArgs(argv) {
@@ -152,6 +153,48 @@ function fileLines(lib, catalogue, path) {
     return lines;
 }
 
+// Any page address does; the links of both sides are made for this one.
+const linkBase = 'https://page.example/editor/';
+
+const sameBytes = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+
+// The module's reads must give back the file itself; the native side says
+// "same" only when its read does, so a line that differs catches either.
+let linkReadsWrong = 0;
+
+// whole: the text is the link as made, or its fragment, and must give back the file.
+function readLines(lib, what, text, file, whole) {
+    const read = lib.readLink(text);
+    const same = read.ok && sameBytes(read.bytes, file);
+    if (whole && !same)
+        ++linkReadsWrong;
+    if (!read.ok)
+        return [`${what} ${read.problem}: ${read.reason}`];
+    return [`${what} ok ${read.name} ${read.bytes.length} ${same ? 'same' : 'differs'}`];
+}
+
+// As dump.cpp's printLinks.
+function linkLines(lib, path, bytes) {
+    const name = basename(path);
+    const lines = [];
+    const made = (what, base, n) => {
+        const link = lib.makeLink(base, n, bytes);
+        lines.push(link.ok ? `${what} ${link.link}` : `${what} refused ${link.problem}: ${link.reason}`);
+        return link;
+    };
+    const link = made('link', linkBase, name);
+    if (link.ok) {
+        const fragment = link.link.slice(link.link.indexOf('#') + 1);
+        lines.push(...readLines(lib, 'read', link.link, bytes, true));
+        lines.push(...readLines(lib, 'read-fragment', fragment, bytes, true));
+        lines.push(...readLines(lib, 'read-cut', link.link.slice(0, -1), bytes, false));
+        lines.push(...readLines(lib, 'read-later', 'wsc2' + fragment.slice(fragment.indexOf('.')), bytes, false));
+    }
+    made('link-long-base', linkBase + 'x'.repeat(1800), name);
+    made('link-bad-name', linkBase, `a/${name}`);
+    return lines;
+}
+
 // Splits the lines into the catalogue and one block per file, by "file" lines.
 function blocks(lines) {
     const out = [{ name: 'catalogue', lines: [] }];
@@ -174,7 +217,7 @@ async function main() {
     execFileSync(args.native, ['--vectors', args.vectors], { stdio: 'inherit' });
     const files = [...args.files, ...readdirSync(args.vectors).sort().map((name) => join(args.vectors, name))];
 
-    const native = execFileSync(args.native, ['--catalogue', ...files], { maxBuffer: 1 << 30 })
+    const native = execFileSync(args.native, ['--link-base', linkBase, '--catalogue', ...files], { maxBuffer: 1 << 30 })
         .toString()
         .split('\n');
     if (native[native.length - 1] === '')
@@ -188,8 +231,10 @@ async function main() {
     const lib = new SchemeLibrary(module);
     const catalogue = lib.catalogue();
     const wasm = catalogueLines(lib, catalogue);
-    for (const path of files)
+    for (const path of files) {
         wasm.push(...fileLines(lib, catalogue, path));
+        wasm.push(...linkLines(lib, path, new Uint8Array(readFileSync(path))));
+    }
 
     const ours = blocks(wasm);
     const theirs = blocks(native);
@@ -211,8 +256,10 @@ async function main() {
         console.log(`  wasm:   ${b[at] ?? '(no line)'}`);
     }
     const seconds = ((Date.now() - started) / 1000).toFixed(1);
-    console.log(`${files.length} files, ${native.length} lines from each side, ${differences} blocks differ (${seconds} s)`);
-    process.exitCode = differences === 0 && native.length > 0 ? 0 : 1;
+    const links = wasm.filter((l) => l.startsWith('link ') && !l.startsWith('link refused')).length;
+    console.log(`${files.length} files, ${native.length} lines from each side, ${differences} blocks differ, `
+        + `${links} links made, ${linkReadsWrong} read back wrong (${seconds} s)`);
+    process.exitCode = differences === 0 && linkReadsWrong === 0 && native.length > 0 ? 0 : 1;
 }
 
 main().catch((e) => {
