@@ -1,10 +1,15 @@
 // vallorn-scheme: shows, changes, compares and checks scheme files the way
-// the editor reads and writes them.
+// the editor reads and writes them, and shares one as a link.
 #include <cli/assignment.h>
 #include <cli/schemeview.h>
 #include <cli/terminal.h>
 
 #include <files/schemefile.h>
+
+#include <scheme/link.h>
+#include <scheme/load.h>
+
+#include <QFileInfo>
 
 #include <cstdio>
 #include <string>
@@ -19,6 +24,7 @@ const char kUsage[] =
     "       vallorn-scheme set FILE NAME=VALUE...\n"
     "       vallorn-scheme diff FILE-A FILE-B\n"
     "       vallorn-scheme check FILE...\n"
+    "       vallorn-scheme link [--base URL] [--] FILE\n"
     "       vallorn-scheme --help | --version\n"
     "\n"
     "show   prints every option and weapon as the editor shows it (--json: as JSON)\n"
@@ -26,6 +32,8 @@ const char kUsage[] =
     "       fields (Bazooka.Ammo=Inf) and saves the file as the editor does\n"
     "diff   lists the options and weapon fields that differ\n"
     "check  says for each file whether the editor would load it, and if not, why\n"
+    "link   prints a link that carries the whole file, for the web page at URL\n"
+    "       (default " VALLORN_PAGE_URL ")\n"
     "\n"
     "Exit status: 0 success (diff: no difference), 1 a difference or a file that\n"
     "fails, 2 a usage error.\n";
@@ -156,6 +164,60 @@ int check(const std::vector<std::string> &args)
     return allLoad ? Success : Failure;
 }
 
+// The link carries the file as it is, so only a file the editor loads goes.
+int link(const std::vector<std::string> &args)
+{
+    std::string base = VALLORN_PAGE_URL;
+    bool optionsEnd = false;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (optionsEnd) {
+            files.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnd = true;
+        } else if (arg == "--base") {
+            if (++i == args.size())
+                return usage("--base takes a URL");
+            base = args[i];
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return usage("link has no option " + arg);
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() != 1)
+        return usage("link takes one file");
+    const std::string &path = files[0];
+
+    // A link holds fewer bytes of the file than it has characters: reading
+    // that many tells a file that fits from one that cannot.
+    const files::BytesResult file = files::readBytes(cli::pathOf(path), scheme::kMaxLinkLength);
+    if (!file.ok()) {
+        complain(path + ": " + file.failure.reason.toStdString());
+        return Failure;
+    }
+    // The same load as check's, on the very bytes the link carries.
+    const scheme::SchemeLoad loaded = scheme::loadScheme(*file.bytes);
+    if (!loaded.loaded()) {
+        complain(path + ": " + loaded.reason);
+        return Failure;
+    }
+    const std::string name = QFileInfo(cli::pathOf(path)).fileName().toStdString();
+    if (file.size > file.bytes->size()) {
+        complain(scheme::tooLongReason(name, scheme::linkLength(base, name, file.size)));
+        return Failure;
+    }
+    const scheme::MadeLink made = scheme::makeLink(base, name, *file.bytes);
+    if (!made.made()) {
+        // The too-long sentence names the file itself.
+        complain(made.problem == scheme::LinkProblem::TooLong ? made.reason : path + ": " + made.reason);
+        return Failure;
+    }
+    print(made.link + "\n");
+    return Success;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -181,5 +243,7 @@ int main(int argc, char *argv[])
         return diff(args);
     if (command == "check")
         return check(args);
+    if (command == "link")
+        return link(args);
     return usage("unknown command " + command);
 }

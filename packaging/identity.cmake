@@ -9,3 +9,6 @@ set(VALLORN_DEVELOPER_ID "org.example.vallorn")
 # resources/windowfacts): the window keeps the text as it always was; the
 # packages link the secure address.
 set(VALLORN_HOMEPAGE_URL "https://vallorn.example.org/")
+# The web page, where a link made by `vallorn-scheme link` opens its scheme;
+# the scheme itself stays in the link's fragment, which no server sees.
+set(VALLORN_PAGE_URL "https://vallorn.example.org/editor/")

@@ -12,7 +12,7 @@ case "$seconds" in
 '' | *[!0-9]*) echo "VALLORN_FUZZ_SECONDS must be a whole number of seconds, not '$seconds'" >&2; exit 2 ;;
 esac
 build="$VALLORN_ROOT/build/fuzz" # the fuzz preset's
-targets=(fuzz_reader fuzz_writer)
+targets=(fuzz_reader fuzz_writer fuzz_link)
 summary="$build/fuzz-summary.txt"
 
 VALLORN_PACKAGES+=("${VALLORN_FUZZ_PACKAGES[@]}")
@@ -34,7 +34,7 @@ final_stat() {
 }
 
 # Each target fuzzes a fresh copy of its seeds, so CI never grows the committed corpus.
-# The targets are single-threaded: they run side by side, one per core.
+# The targets are single-threaded and run side by side.
 pids=()
 for target in "${targets[@]}"; do
     work="$build/run/$target"

@@ -5,6 +5,8 @@
 
 #include <scheme/load.h>
 
+#include <algorithm>
+
 namespace files {
 
 using namespace detail;
@@ -31,6 +33,24 @@ LoadResult load(const QString &path)
         return result;
     }
     result.scheme = LoadedScheme{std::move(loaded.decoded.options), loaded.decoded.weapons};
+    return result;
+}
+
+BytesResult readBytes(const QString &path, std::size_t maxBytes)
+{
+    BytesResult result;
+    if (path.isEmpty()) {
+        result.failure = noPath();
+        return result;
+    }
+    Bytes bytes;
+    if (std::optional<Failure> f = readHead(path, maxBytes, bytes, &result.size)) {
+        result.failure = std::move(*f);
+        return result;
+    }
+    // A file that grew while it was read is at least what was read.
+    result.size = std::max<std::uint64_t>(result.size, bytes.size());
+    result.bytes = std::move(bytes);
     return result;
 }
 

@@ -11,7 +11,7 @@
 
 namespace files::detail {
 
-std::optional<Failure> readHead(const QString &path, std::size_t maxBytes, Bytes &bytes)
+std::optional<Failure> readHead(const QString &path, std::size_t maxBytes, Bytes &bytes, std::uint64_t *size)
 {
     const QByteArray native = QFile::encodeName(path);
     // A socket cannot be opened at all; say what it is rather than why open failed.
@@ -28,6 +28,8 @@ std::optional<Failure> readHead(const QString &path, std::size_t maxBytes, Bytes
     if (!S_ISREG(st.st_mode))
         return failure(FailureKind::NotRegular, notRegularReason(st.st_mode));
 
+    if (size)
+        *size = static_cast<std::uint64_t>(st.st_size);
     std::size_t want = static_cast<std::size_t>(st.st_size);
     if (want > maxBytes)
         want = maxBytes;

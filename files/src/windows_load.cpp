@@ -3,7 +3,7 @@
 
 namespace files::detail {
 
-std::optional<Failure> readHead(const QString &path, std::size_t maxBytes, Bytes &bytes)
+std::optional<Failure> readHead(const QString &path, std::size_t maxBytes, Bytes &bytes, std::uint64_t *size)
 {
     const std::wstring name = nativePath(path);
     // A folder cannot be opened as a file; say what it is rather than why the open failed.
@@ -17,6 +17,9 @@ std::optional<Failure> readHead(const QString &path, std::size_t maxBytes, Bytes
     // NUL, CON, a pipe: opened, but no file on a disk.
     if (::GetFileType(file.get()) != FILE_TYPE_DISK)
         return failure(FailureKind::NotRegular, notRegularReason(false));
+    LARGE_INTEGER length{};
+    if (size && ::GetFileSizeEx(file.get(), &length))
+        *size = static_cast<std::uint64_t>(length.QuadPart);
     if (std::optional<SystemError> error = readAt(file.get(), 0, maxBytes, bytes))
         return readFailure(*error);
     return std::nullopt;

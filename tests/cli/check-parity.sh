@@ -37,6 +37,7 @@ runs=(
     "check ${files[*]@Q}"
     "diff start.wsc busy.wsc" "diff busy.wsc tail.wsc" "diff start.wsc start.wsc" "diff start.wsc missing.wsc"
     "set start.wsc Nope=3" "set start.wsc 'Turn Time (secs)=120'"
+    "link tail.wsc" "link 'Schémas ÄÖ 名前.wsc'" "link --base http://127.0.0.1/ busy.wsc" "link turn120.wsc"
 )
 for f in "${files[@]}"; do
     runs+=("show ${f@Q}" "show --json ${f@Q}" "check ${f@Q}")

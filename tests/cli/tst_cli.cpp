@@ -3,6 +3,7 @@
 
 #include <scheme/catalogue.h>
 #include <scheme/codec.h>
+#include <scheme/link.h>
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,15 @@ QByteArray patched(const Patch &patch, int size = 229)
     return bytes;
 }
 
+// The start-up scheme with bytes of its own past the layout, up to size.
+QByteArray withTail(int size)
+{
+    QByteArray bytes = startupBytes();
+    for (int i = int(bytes.size()); i < size; ++i)
+        bytes.append(char(i * 37 + 11));
+    return bytes;
+}
+
 // Every file a case may name; all of them are written before each case.
 const QMap<QString, QByteArray> &fixtures()
 {
@@ -54,6 +64,13 @@ const QMap<QString, QByteArray> &fixtures()
         {"turn120.wsc", patched({{28, 120}})},
         {"energy0.wsc", patched({{27, 0}})},
         {"-dash.wsc", patched({{28, 45}})},
+        {"tail.wsc", withTail(300)},
+        {"Schémas ÄÖ 名前.wsc", patched({{28, 45}})},
+        // With the page's address, a name of 8 bytes and 1456 bytes take a
+        // link of 2000 characters; one byte more takes 2001.
+        {"fits.wsc", withTail(1456)},
+        {"edge.wsc", withTail(1457)},
+        {"big.wsc", withTail(2229)},
     };
     return files;
 }
@@ -107,6 +124,8 @@ private slots:
     void set_savesQuirksAsTheEditorDoes();
     void set_thenEditorLoadGivesTheSameValues();
     void set_failedWrite_leavesTheFileAsItWas();
+    void link_data();
+    void link();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -203,7 +222,36 @@ void tst_Cli::command_data()
     QTest::newRow("check nothing") << QStringList{"check"} << 2 << QStringList{}
         << QStringList{"check takes at least one file"};
 
-    QTest::newRow("help") << QStringList{"--help"} << 0 << QStringList{"Usage: vallorn-scheme show"}
+    // A file is refused with check's sentence; the link's own refusal names its limit.
+    QTest::newRow("link short file") << QStringList{"link", "short.wsc"} << 1 << QStringList{}
+        << QStringList{"short.wsc: The file is too short for a scheme: it holds 220 bytes, a scheme needs 221. "
+                       "Nothing was loaded.\n"};
+    QTest::newRow("link value no list offers") << QStringList{"link", "energy0.wsc"} << 1 << QStringList{}
+        << QStringList{"energy0.wsc: \"Worm Starting Energy\" is 0 in this file, but it can only be 1 to 255. "
+                       "Nothing was loaded.\n"};
+    QTest::newRow("link folder") << QStringList{"link", "folder.wsc"} << 1 << QStringList{}
+        << QStringList{"folder.wsc: This is a folder, not a scheme file.\n"};
+    QTest::newRow("link missing file") << QStringList{"link", "gone.wsc"} << 1 << QStringList{}
+        << QStringList{"gone.wsc: The file does not exist.\n"};
+    QTest::newRow("link one character too long") << QStringList{"link", "edge.wsc"} << 1 << QStringList{}
+        << QStringList{"edge.wsc is too long to share as a link: a link holds at most 2000 characters, "
+                       "this one would need 2001.\n"};
+    QTest::newRow("link file longer than any link") << QStringList{"link", "big.wsc"} << 1 << QStringList{}
+        << QStringList{"big.wsc is too long to share as a link: a link holds at most 2000 characters, "
+                       "this one would need 3029.\n"};
+    QTest::newRow("link too long under a longer base") << QStringList{"link", "--base", "https://x/", "big.wsc"}
+        << 1 << QStringList{} << QStringList{"this one would need 3004.\n"};
+    QTest::newRow("link no file") << QStringList{"link"} << 2 << QStringList{} << QStringList{"link takes one file"};
+    QTest::newRow("link two files") << QStringList{"link", "start.wsc", "tail.wsc"} << 2 << QStringList{}
+        << QStringList{"link takes one file"};
+    QTest::newRow("link base without URL") << QStringList{"link", "start.wsc", "--base"} << 2 << QStringList{}
+        << QStringList{"--base takes a URL"};
+    QTest::newRow("link unknown option") << QStringList{"link", "--short", "start.wsc"} << 2 << QStringList{}
+        << QStringList{"link has no option --short"};
+
+    QTest::newRow("help") << QStringList{"--help"} << 0
+        << QStringList{"Usage: vallorn-scheme show", "vallorn-scheme link [--base URL] [--] FILE\n",
+                       "(default " VALLORN_PAGE_URL ")"}
         << QStringList{};
     QTest::newRow("version") << QStringList{"--version"} << 0 << QStringList{"vallorn-scheme " VALLORN_VERSION "\n"}
         << QStringList{};
@@ -346,6 +394,51 @@ void tst_Cli::set_failedWrite_leavesTheFileAsItWas()
     QCOMPARE(readAll(path("turn45.wsc")), fixtures()["turn45.wsc"]);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), fixtures().size());
 #endif
+}
+
+// The link carries every byte of the file under its name, for the page's
+// address unless --base names another; it is the scheme library's own.
+void tst_Cli::link_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("base");
+
+    QTest::newRow("start-up") << QStringList{"link", "start.wsc"} << "start.wsc" << VALLORN_PAGE_URL;
+    QTest::newRow("tail past the layout") << QStringList{"link", "tail.wsc"} << "tail.wsc" << VALLORN_PAGE_URL;
+    QTest::newRow("non-ASCII name") << QStringList{"link", "Schémas ÄÖ 名前.wsc"} << "Schémas ÄÖ 名前.wsc"
+                                    << VALLORN_PAGE_URL;
+    QTest::newRow("in a folder") << QStringList{"link", "./tail.wsc"} << "tail.wsc" << VALLORN_PAGE_URL;
+    QTest::newRow("a name with a dash") << QStringList{"link", "--", "-dash.wsc"} << "-dash.wsc"
+                                        << VALLORN_PAGE_URL;
+    QTest::newRow("--base") << QStringList{"link", "--base", "http://127.0.0.1:8080/", "start.wsc"}
+                            << "start.wsc" << "http://127.0.0.1:8080/";
+    QTest::newRow("--base after the file") << QStringList{"link", "tail.wsc", "--base", "file:///tmp/page/"}
+                                           << "tail.wsc" << "file:///tmp/page/";
+    QTest::newRow("2000 characters") << QStringList{"link", "fits.wsc"} << "fits.wsc" << VALLORN_PAGE_URL;
+}
+
+void tst_Cli::link()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, file);
+    QFETCH(QString, base);
+
+    const Run run = runCli(args, m_dir->path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QVERIFY2(run.out.endsWith('\n'), qPrintable(run.out));
+    const std::string text = run.out.chopped(1).toStdString();
+    QVERIFY2(text.rfind(base.toStdString() + "#wsc1.", 0) == 0, text.c_str());
+    QVERIFY(text.size() <= scheme::kMaxLinkLength);
+
+    const scheme::ReadLink read = scheme::readLink(text);
+    QVERIFY2(read.read(), read.reason.c_str());
+    QCOMPARE(QString::fromStdString(read.name), file);
+    const QByteArray bytes = fixtures()[file];
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(read.bytes.data()), int(read.bytes.size())), bytes);
+    const std::vector<std::uint8_t> fileBytes(bytes.begin(), bytes.end());
+    QCOMPARE(text, scheme::makeLink(base.toStdString(), file.toStdString(), fileBytes).link);
 }
 
 QTEST_MAIN(tst_Cli)

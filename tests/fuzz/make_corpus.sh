@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Writes the seed corpus of both fuzz targets. Run by hand when the seeds should
+# Writes the seed corpus of the fuzz targets. Run by hand when the seeds should
 # change; the files are kept in the repository and CI only ever reads them.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 reader="$here/corpus/fuzz_reader"
 writer="$here/corpus/fuzz_writer"
-rm -rf "$reader" "$writer"
-mkdir -p "$reader" "$writer"
+link="$here/corpus/fuzz_link"
+rm -rf "$reader" "$writer" "$link"
+mkdir -p "$reader" "$writer" "$link"
 
 # bytes V... : the values as raw bytes
 bytes() {
@@ -71,3 +72,22 @@ picks_zero > "$writer/new-file"
 { picks_varied; cat "$reader/odd-221"; } > "$writer/varied-over-221"
 { picks_varied; junk 20 3; } > "$writer/varied-over-short"
 { picks_varied; junk 1000 11; } > "$writer/varied-over-junk-1000"
+
+# fragment NAME < FILE: a link's fragment for the file's bytes under that name,
+# with the CRC-32 taken from gzip's trailer (least significant byte first).
+fragment() {
+    local body crc
+    body="$(mktemp)"
+    { bytes "$(printf %s "$1" | wc -c)"; printf %s "$1"; cat; } >"$body"
+    read -r -a crc < <(gzip -c <"$body" | tail -c 8 | head -c 4 | od -An -tu1)
+    bytes "${crc[3]}" "${crc[2]}" "${crc[1]}" "${crc[0]}" >>"$body"
+    printf 'wsc1.%s' "$(base64 -w0 <"$body" | tr '+/' '-_' | tr -d '=')"
+    rm -f "$body"
+}
+
+page="https://vallorn.example.org/editor/"
+{ printf %s "$page#"; startup | fragment scheme.wsc; } > "$link/startup-link"
+{ startup; junk 120 7; } | fragment 'Schémas ÄÖ 名前.wsc' > "$link/tail-fragment"
+fragment empty.wsc </dev/null > "$link/empty-file"
+{ printf %s "$page#"; startup | fragment scheme.wsc | sed 's/^wsc1/wsc2/'; } > "$link/later-form"
+head -c 100 "$link/startup-link" > "$link/cut-100"

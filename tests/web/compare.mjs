@@ -1,18 +1,20 @@
 // The web build's check: every file through the WebAssembly module and
 // through the native dump program must give the same lines: the same load
-// (values, or the same failure and sentence) and the same bytes of every save.
+// (values, or the same failure and sentence), the same bytes of every save, and
+// the same links, which read back to the file's bytes.
 // The lines are printed here from the module's answers alone; what a scheme
 // means comes from the module's catalogue, never from this script.
 //
 //   node compare.mjs --native DUMP --module vallorn-scheme.js --library library.mjs --vectors DIR FILE...
 //
-// library.mjs is the page's own wrapper of the C functions (web/src/library.ts),
-// bundled for Node: the check goes through the code the page runs.
+// library.mjs is the page's own wrapper of the C functions and its scheme
+// model (web/src/node.ts), bundled for Node: the check goes through the code
+// the page runs.
 
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { join, resolve } from 'node:path';
+import { basename, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 function parseArgs(argv) {
@@ -42,62 +44,29 @@ function bytesLines(bytes) {
     return lines;
 }
 
-// A scheme as a page holds it: option values by id (text, or true/false for a
-// switch) and the weapon records, flat, in the file's record order.
-class PageScheme {
-    constructor(catalogue) {
-        this.catalogue = catalogue;
-        this.values = new Map(catalogue.options.map((o) => [o.id, o.startup]));
-        this.weapons = new Array(catalogue.weaponSlots * 4);
-        for (let slot = 0; slot < catalogue.weaponSlots; ++slot) {
-            for (const field of catalogue.fields)
-                this.weapons[slot * 4 + field.record] = field.startup;
-        }
-    }
-
-    copy() {
-        const c = new PageScheme(this.catalogue);
-        c.values = new Map(this.values);
-        c.weapons = [...this.weapons];
-        return c;
-    }
-
-    // As the editor applies a load: a byte that names no item leaves its option alone.
-    apply(decoded) {
-        for (const o of decoded.options) {
-            if ('on' in o)
-                this.values.set(o.id, o.on);
-            else if (o.value !== null)
-                this.values.set(o.id, o.value);
-        }
-        this.weapons = decoded.weapons.flat();
-    }
-
-    optionLines() {
-        return [...this.values].map(([id, v]) => `${id}=${v}`);
-    }
-}
+// The page's own model of a scheme, from library.mjs.
+let Scheme;
 
 // The same edits as dump.cpp, chosen by the file's size.
-function pick(s, size) {
-    s.catalogue.options.forEach((o, i) => {
+function pick(catalogue, s, size) {
+    catalogue.options.forEach((o, i) => {
         if (o.kind === 'switch')
             s.values.set(o.id, (size + i) % 2 === 1);
         else
             s.values.set(o.id, o.items[(size + 7 * i) % o.items.length]);
     });
-    const slots = s.catalogue.weaponSlots;
+    const slots = catalogue.weaponSlots;
     for (let slot = 0; slot < slots; ++slot) {
-        for (let f = 0; f < 4; ++f)
-            s.weapons[slot * 4 + f] = (size + 31 * slot + 7 * f) % 256;
+        for (const f of catalogue.fields)
+            s.setField(slot, f.record, (size + 31 * slot + 7 * f.record) % 256);
     }
-    const ammo = s.catalogue.fields.find((f) => f.extraItem);
-    s.weapons[(size % slots) * 4 + ammo.record] = 100;
-    s.weapons[((size + 1) % slots) * 4 + ammo.record] = ammo.extraItem.value;
+    const ammo = catalogue.fields.find((f) => f.extraItem);
+    s.setField(size % slots, ammo.record, 100);
+    s.setField((size + 1) % slots, ammo.record, ammo.extraItem.value);
 }
 
 function encodeLines(lib, edit, s, old) {
-    const answer = lib.encode(s.optionLines(), s.weapons, old);
+    const answer = lib.encode(s.optionLines(), s.weaponRecords(), old);
     if (!answer.ok)
         return [`encode ${edit} refused ${answer.problem} option=${answer.option ?? 'none'} slot=${answer.slot}: ${answer.reason}`];
     return [`encode ${edit} ok ${answer.size}`, ...bytesLines(answer.bytes)];
@@ -117,7 +86,8 @@ function catalogueLines(lib, catalogue) {
         lines.push(`field ${f.caption} record=${f.record} ${f.first}..${f.last} startup=${f.startup} extra=${extra} items=${f.items.join('|')}`);
     }
     // The start-up scheme saved as a new file: the codec's golden bytes.
-    const answer = lib.encode(new PageScheme(catalogue).optionLines(), new PageScheme(catalogue).weapons, new Uint8Array(0));
+    const startup = new Scheme(catalogue);
+    const answer = lib.encode(startup.optionLines(), startup.weaponRecords(), new Uint8Array(0));
     lines.push('golden', ...(answer.ok ? bytesLines(answer.bytes) : [`refused: ${answer.reason}`]));
     return lines;
 }
@@ -126,7 +96,7 @@ function fileLines(lib, catalogue, path) {
     const bytes = new Uint8Array(readFileSync(path));
     const lines = [`file ${path} ${bytes.length}`];
     const decoded = lib.decode(bytes);
-    const base = new PageScheme(catalogue);
+    const base = new Scheme(catalogue);
     if (!decoded.ok) {
         lines.push(`load ${decoded.problem} position=${decoded.position} option=${decoded.option ?? 'none'}: ${decoded.reason}`);
     } else {
@@ -136,19 +106,61 @@ function fileLines(lib, catalogue, path) {
             lines.push(`option ${o.id} ${o.position} ${o.byte} ${shown}`);
         }
         decoded.weapons.forEach((w, slot) => lines.push(`weapon ${slot} ${w.join(' ')}`));
-        base.apply(decoded);
+        base.load(decoded);
     }
     lines.push(...encodeLines(lib, 'as-loaded', base, bytes));
-    const picked = base.copy();
-    pick(picked, bytes.length);
+    const picked = base.copy(catalogue);
+    pick(catalogue, picked, bytes.length);
     lines.push(...encodeLines(lib, 'picked', picked, bytes));
     const lists = catalogue.options.filter((o) => o.kind !== 'switch');
-    const badOption = base.copy();
+    const badOption = base.copy(catalogue);
     badOption.values.set(lists[bytes.length % lists.length].id, 'ten');
     lines.push(...encodeLines(lib, 'refused-option', badOption, bytes));
-    const badWeapon = base.copy();
-    badWeapon.weapons[(bytes.length % catalogue.weaponSlots) * 4 + catalogue.fields.find((f) => f.caption === 'Power').record] = 256;
+    const badWeapon = base.copy(catalogue);
+    badWeapon.setField(bytes.length % catalogue.weaponSlots, catalogue.fields.find((f) => f.caption === 'Power').record, 256);
     lines.push(...encodeLines(lib, 'refused-weapon', badWeapon, bytes));
+    return lines;
+}
+
+// Any page address does; the links of both sides are made for this one.
+const linkBase = 'https://page.example/editor/';
+
+const sameBytes = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+
+// The module's reads must give back the file itself; the native side says
+// "same" only when its read does, so a line that differs catches either.
+let linkReadsWrong = 0;
+
+// whole: the text is the link as made, or its fragment, and must give back the file.
+function readLines(lib, what, text, file, whole) {
+    const read = lib.readLink(text);
+    const same = read.ok && sameBytes(read.bytes, file);
+    if (whole && !same)
+        ++linkReadsWrong;
+    if (!read.ok)
+        return [`${what} ${read.problem}: ${read.reason}`];
+    return [`${what} ok ${read.name} ${read.bytes.length} ${same ? 'same' : 'differs'}`];
+}
+
+// As dump.cpp's printLinks.
+function linkLines(lib, path, bytes) {
+    const name = basename(path);
+    const lines = [];
+    const made = (what, base, n) => {
+        const link = lib.makeLink(base, n, bytes);
+        lines.push(link.ok ? `${what} ${link.link}` : `${what} refused ${link.problem}: ${link.reason}`);
+        return link;
+    };
+    const link = made('link', linkBase, name);
+    if (link.ok) {
+        const fragment = link.link.slice(link.link.indexOf('#') + 1);
+        lines.push(...readLines(lib, 'read', link.link, bytes, true));
+        lines.push(...readLines(lib, 'read-fragment', fragment, bytes, true));
+        lines.push(...readLines(lib, 'read-cut', link.link.slice(0, -1), bytes, false));
+        lines.push(...readLines(lib, 'read-later', 'wsc2' + fragment.slice(fragment.indexOf('.')), bytes, false));
+    }
+    made('link-long-base', linkBase + 'x'.repeat(1800), name);
+    made('link-bad-name', linkBase, `a/${name}`);
     return lines;
 }
 
@@ -174,7 +186,7 @@ async function main() {
     execFileSync(args.native, ['--vectors', args.vectors], { stdio: 'inherit' });
     const files = [...args.files, ...readdirSync(args.vectors).sort().map((name) => join(args.vectors, name))];
 
-    const native = execFileSync(args.native, ['--catalogue', ...files], { maxBuffer: 1 << 30 })
+    const native = execFileSync(args.native, ['--link-base', linkBase, '--catalogue', ...files], { maxBuffer: 1 << 30 })
         .toString()
         .split('\n');
     if (native[native.length - 1] === '')
@@ -184,12 +196,16 @@ async function main() {
     const modulePath = resolve(args.module);
     const create = createRequire(import.meta.url)(modulePath);
     const module = await create({ wasmBinary: readFileSync(modulePath.replace(/\.js$/, '.wasm')) });
-    const { SchemeLibrary } = await import(pathToFileURL(resolve(args.library)).href);
+    const page = await import(pathToFileURL(resolve(args.library)).href);
+    Scheme = page.Scheme;
+    const { SchemeLibrary } = page;
     const lib = new SchemeLibrary(module);
     const catalogue = lib.catalogue();
     const wasm = catalogueLines(lib, catalogue);
-    for (const path of files)
+    for (const path of files) {
         wasm.push(...fileLines(lib, catalogue, path));
+        wasm.push(...linkLines(lib, path, new Uint8Array(readFileSync(path))));
+    }
 
     const ours = blocks(wasm);
     const theirs = blocks(native);
@@ -211,8 +227,10 @@ async function main() {
         console.log(`  wasm:   ${b[at] ?? '(no line)'}`);
     }
     const seconds = ((Date.now() - started) / 1000).toFixed(1);
-    console.log(`${files.length} files, ${native.length} lines from each side, ${differences} blocks differ (${seconds} s)`);
-    process.exitCode = differences === 0 && native.length > 0 ? 0 : 1;
+    const links = wasm.filter((l) => l.startsWith('link ') && !l.startsWith('link refused')).length;
+    console.log(`${files.length} files, ${native.length} lines from each side, ${differences} blocks differ, `
+        + `${links} links made, ${linkReadsWrong} read back wrong (${seconds} s)`);
+    process.exitCode = differences === 0 && linkReadsWrong === 0 && native.length > 0 ? 0 : 1;
 }
 
 main().catch((e) => {

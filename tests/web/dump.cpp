@@ -2,10 +2,12 @@
 // scheme library makes of it (the load, then the bytes of a few saves over it)
 // in lines that compare.mjs prints again through the WebAssembly module.
 // With --vectors DIR it first writes the codec's golden file and variants of
-// it into DIR, for both sides to read.
+// it into DIR, for both sides to read. With --link-base URL each file is also
+// made into links and read back.
 
 #include <scheme/catalogue.h>
 #include <scheme/codec.h>
+#include <scheme/link.h>
 #include <scheme/load.h>
 
 #include <startupfile.h>
@@ -170,6 +172,55 @@ void printFile(std::ostream &out, const std::string &path, const Bytes &bytes)
     printEncode(out, "refused-weapon", badWeapon, bytes);
 }
 
+const char *problemWord(LinkProblem problem)
+{
+    switch (problem) {
+    case LinkProblem::TooLong: return "TooLong";
+    case LinkProblem::BadName: return "BadName";
+    case LinkProblem::Damaged: return "Damaged";
+    case LinkProblem::Version: return "Version";
+    case LinkProblem::None: break;
+    }
+    return "";
+}
+
+void printRead(std::ostream &out, const char *what, const std::string &text, const Bytes &file)
+{
+    const ReadLink read = readLink(text);
+    out << what;
+    if (read.read())
+        out << " ok " << read.name << ' ' << read.bytes.size() << (read.bytes == file ? " same" : " differs") << '\n';
+    else
+        out << ' ' << problemWord(read.problem) << ": " << read.reason << '\n';
+}
+
+// The file as a link under its own name, read back whole, as a bare fragment,
+// cut short and as a later form; then under a base that leaves little room,
+// and under a name that is no file name.
+void printLinks(std::ostream &out, const std::string &path, const Bytes &bytes, const std::string &base)
+{
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const auto made = [&](const char *what, const std::string &b, const std::string &n) {
+        const MadeLink link = makeLink(b, n, bytes);
+        out << what;
+        if (link.made())
+            out << ' ' << link.link << '\n';
+        else
+            out << " refused " << problemWord(link.problem) << ": " << link.reason << '\n';
+        return link;
+    };
+    const MadeLink link = made("link", base, name);
+    if (link.made()) {
+        const std::string fragment = link.link.substr(link.link.find('#') + 1);
+        printRead(out, "read", link.link, bytes);
+        printRead(out, "read-fragment", fragment, bytes);
+        printRead(out, "read-cut", link.link.substr(0, link.link.size() - 1), bytes);
+        printRead(out, "read-later", "wsc2" + fragment.substr(fragment.find('.')), bytes);
+    }
+    made("link-long-base", base + std::string(1800, 'x'), name);
+    made("link-bad-name", base, "a/" + name);
+}
+
 bool writeFile(const std::string &path, const Bytes &bytes)
 {
     std::ofstream file(path, std::ios::binary);
@@ -220,6 +271,11 @@ bool writeVectors(const std::string &dir)
 int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    std::string linkBase;
+    if (args.size() >= 2 && args[0] == "--link-base") {
+        linkBase = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
     if (args.size() == 2 && args[0] == "--vectors") {
         if (!writeVectors(args[1])) {
             std::cerr << "could not write the vectors into " << args[1] << '\n';
@@ -239,6 +295,8 @@ int main(int argc, char **argv)
             return 1;
         }
         printFile(std::cout, path, bytes);
+        if (!linkBase.empty())
+            printLinks(std::cout, path, bytes, linkBase);
     }
     return 0;
 }

@@ -36,6 +36,10 @@ export type Encoded =
     | { ok: true; size: number; bytes: Uint8Array<ArrayBuffer> }
     | { ok: false; problem: string; reason: string };
 
+export type MadeLink = { ok: true; link: string } | { ok: false; problem: string; reason: string };
+
+export type ReadLink = { ok: true; name: string; bytes: Uint8Array } | { ok: false; problem: string; reason: string };
+
 export interface SchemeModule {
     HEAPU8: Uint8Array;
     HEAP16: Int16Array;
@@ -52,9 +56,6 @@ export interface SchemeModule {
     lengthBytesUTF8(text: string): number;
 }
 
-export type MadeLink = { ok: true; link: string } | { ok: false; problem: string; reason: string };
-export type ReadLink = { ok: true; name: string; bytes: Uint8Array } | { ok: false; problem: string; reason: string };
-
 export class SchemeLibrary {
     constructor(private readonly m: SchemeModule) {}
 
@@ -66,6 +67,17 @@ export class SchemeLibrary {
         const p = this.m._malloc(Math.max(bytes.length, 1));
         this.m.HEAPU8.set(bytes, p);
         try {
+            return use(p);
+        } finally {
+            this.m._free(p);
+        }
+    }
+
+    private withText<T>(text: string, use: (pointer: number) => T): T {
+        const size = this.m.lengthBytesUTF8(text) + 1;
+        const p = this.m._malloc(size);
+        try {
+            this.m.stringToUTF8(text, p, size);
             return use(p);
         } finally {
             this.m._free(p);
@@ -105,26 +117,22 @@ export class SchemeLibrary {
         }
     }
 
-    private withText<T>(text: string, use: (pointer: number) => T): T {
-        const size = this.m.lengthBytesUTF8(text) + 1;
-        const p = this.m._malloc(size);
-        try {
-            this.m.stringToUTF8(text, p, size);
-            return use(p);
-        } finally {
-            this.m._free(p);
-        }
-    }
-
-    // A file's name and bytes as a link to the page at base.
+    // A link to the page at base that carries the file, name and bytes.
     makeLink(base: string, name: string, bytes: Uint8Array): MadeLink {
-        return this.withText(base, (b) => this.withText(name, (n) =>
-            this.withBytes(bytes, (p) => this.json<MadeLink>(this.m._vallorn_link_make(b, n, p, bytes.length)))));
+        return this.withText(base, (b) =>
+            this.withText(name, (n) =>
+                this.withBytes(bytes, (p) => this.json<MadeLink>(this.m._vallorn_link_make(b, n, p, bytes.length))),
+            ),
+        );
     }
 
-    // A link, or its fragment, back to the file's name and bytes.
+    // The file a link (or its fragment) carries; its bytes still go through decode().
     readLink(text: string): ReadLink {
-        const answer = this.withText(text, (t) => this.json<ReadLink | { ok: true; name: string; bytes: number[] }>(this.m._vallorn_link_read(t)));
+        const answer = this.withText(text, (p) =>
+            this.json<{ ok: true; name: string; bytes: number[] } | { ok: false; problem: string; reason: string }>(
+                this.m._vallorn_link_read(p),
+            ),
+        );
         return answer.ok ? { ok: true, name: answer.name, bytes: Uint8Array.from(answer.bytes) } : answer;
     }
 }

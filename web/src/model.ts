@@ -3,7 +3,7 @@
 // field order. Whether it holds changes that no save has written yet, so
 // that leaving the page or updating it can ask first.
 
-import type { Catalogue } from './library';
+import type { Catalogue, Decoded } from './library';
 
 export class Scheme {
     readonly values = new Map<string, string | boolean>();
@@ -45,12 +45,25 @@ export class Scheme {
         this.markUnsaved(true);
     }
 
-    // A loaded file's values: the page then holds what that file holds.
-    replace(values: Iterable<[string, string | boolean]>, records: number[][]): void {
-        for (const [id, value] of values)
-            this.values.set(id, value);
-        this.records = records.map((r) => [...r]);
+    // A loaded file's values: the page then holds what that file holds. An
+    // option whose byte names no item keeps what it had.
+    load(decoded: Extract<Decoded, { ok: true }>): void {
+        for (const o of decoded.options) {
+            if (o.on !== undefined)
+                this.values.set(o.id, o.on);
+            else if (o.value !== null && o.value !== undefined)
+                this.values.set(o.id, o.value);
+        }
+        this.records = decoded.weapons.map((r) => [...r]);
         this.markUnsaved(false);
+    }
+
+    copy(catalogue: Catalogue): Scheme {
+        const c = new Scheme(catalogue);
+        for (const [id, value] of this.values)
+            c.values.set(id, value);
+        c.records = this.records.map((r) => [...r]);
+        return c;
     }
 
     saved(): void {

@@ -91,15 +91,7 @@ export class SchemeFiles implements FileCommands {
             await this.failed(this.layout.failureReport.loadCaption, name, decoded.reason);
             return;
         }
-        // An option whose byte names no item keeps what it had.
-        const values: [string, string | boolean][] = [];
-        for (const o of decoded.options) {
-            if (o.on !== undefined)
-                values.push([o.id, o.on]);
-            else if (o.value !== null && o.value !== undefined)
-                values.push([o.id, o.value]);
-        }
-        this.window.scheme.replace(values, decoded.weapons);
+        this.window.scheme.load(decoded);
         this.window.parts.showScheme();
         this.loaded = { name, bytes };
         performance.measure('vallorn-load', { start: started });

@@ -2,6 +2,7 @@
 
 #include <scheme/catalogue.h>
 #include <scheme/codec.h>
+#include <scheme/link.h>
 #include <scheme/load.h>
 
 #include <cstdio>
@@ -183,6 +184,18 @@ const char *problemWord(LoadProblem problem)
     return "";
 }
 
+const char *problemWord(LinkProblem problem)
+{
+    switch (problem) {
+    case LinkProblem::TooLong: return "TooLong";
+    case LinkProblem::BadName: return "BadName";
+    case LinkProblem::Damaged: return "Damaged";
+    case LinkProblem::Version: return "Version";
+    case LinkProblem::None: break;
+    }
+    return "";
+}
+
 const OptionRow *findOption(const std::string &id)
 {
     for (const OptionRow &row : OptionCatalogue::rows())
@@ -287,6 +300,34 @@ VALLORN_EXPORT const char *vallorn_encode(const char *options, const int16_t *we
 VALLORN_EXPORT const uint8_t *vallorn_encoded(void)
 {
     return g_encoded.data();
+}
+
+VALLORN_EXPORT const char *vallorn_link_make(const char *base, const char *name, const uint8_t *bytes, size_t size)
+{
+    const MadeLink made = makeLink(base ? base : "", name ? name : "", ByteView(bytes, size));
+    Json json;
+    json.open('{').key("ok").value(made.made());
+    if (made.made())
+        json.key("link").value(made.link);
+    else
+        json.key("problem").value(problemWord(made.problem)).key("reason").value(made.reason);
+    return answer(json.close('}'));
+}
+
+VALLORN_EXPORT const char *vallorn_link_read(const char *text)
+{
+    const ReadLink read = readLink(text ? text : "");
+    Json json;
+    json.open('{').key("ok").value(read.read());
+    if (!read.read()) {
+        json.key("problem").value(problemWord(read.problem)).key("reason").value(read.reason);
+        return answer(json.close('}'));
+    }
+    json.key("name").value(read.name).key("bytes").open('[');
+    for (const std::uint8_t b : read.bytes)
+        json.value(static_cast<int>(b));
+    json.close(']');
+    return answer(json.close('}'));
 }
 
 } // extern "C"

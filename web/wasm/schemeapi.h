@@ -1,7 +1,8 @@
 #pragma once
 
 // The scheme library for a web page, as C functions: decoding a file's bytes,
-// encoding a scheme over an old file's bytes, and the catalogues a page shows.
+// encoding a scheme over an old file's bytes, the catalogues a page shows, and
+// a file shared as a link.
 //
 // Memory: the caller allocates its inputs (malloc and free are exported) and
 // frees them. What a function hands back (JSON text, or the encoded bytes)
@@ -43,6 +44,18 @@ const char *vallorn_decode(const uint8_t *bytes, size_t size);
 //   "slot": -1 or a slot, "reason": the editor's sentence}
 const char *vallorn_encode(const char *options, const int16_t *weapons, const uint8_t *old, size_t oldSize);
 const uint8_t *vallorn_encoded(void);
+
+// A link to the page at base (UTF-8) that carries the file: its name (UTF-8,
+// a plain file name) and every one of its bytes.
+// {"ok": true, "link": text}
+// {"ok": false, "problem": "TooLong"|"BadName", "reason": a sentence for the user}
+const char *vallorn_link_make(const char *base, const char *name, const uint8_t *bytes, size_t size);
+
+// What a link carries; text is the whole link or its fragment (after '#').
+// The bytes are not loaded: vallorn_decode says whether they are a scheme.
+// {"ok": true, "name": text, "bytes": [numbers, 0 to 255]}
+// {"ok": false, "problem": "Damaged"|"Version", "reason": a sentence for the user}
+const char *vallorn_link_read(const char *text);
 
 #ifdef __cplusplus
 }

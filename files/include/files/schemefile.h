@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -62,6 +64,17 @@ struct SaveResult {
 // a device, never reads past the scheme), decodes it and checks every option
 // value against its list. Any failure says why; nothing half-read comes back.
 LoadResult load(const QString &path);
+
+// A file's bytes as they are, for a caller that hands on the whole file (a
+// link): read with load's safety, at most maxBytes of them.
+struct BytesResult {
+    std::optional<std::vector<std::uint8_t>> bytes; // set when read
+    std::uint64_t size = 0;                         // the whole file's length, which may pass maxBytes
+    Failure failure;                                // meaningful when not read
+    bool ok() const { return bytes.has_value(); }
+};
+
+BytesResult readBytes(const QString &path, std::size_t maxBytes);
 
 // Lays the scheme over the file's old bytes and puts the result on disk so
 // that a killed save leaves the old or the new scheme, and the file stays what
