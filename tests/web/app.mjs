@@ -211,7 +211,10 @@ const cases = {
             await page.reload();
             await page.waitForSelector('body[data-ready="true"]');
             await sleep(500);
-            assert.deepEqual(server.log.filter((u) => u !== '/sw.js'), [], 'a visit after the first asks only for the worker');
+            // The browser fetches a manifest's icons itself, to judge the page
+            // installable, past the page and its worker.
+            const icons = layout.app.icons.map((i) => `/${i.src}`);
+            assert.deepEqual(server.log.filter((u) => u !== '/sw.js' && !icons.includes(u)), [], 'a visit after the first asks only for the worker');
 
             await server.stop();
             await page.reload();
@@ -241,7 +244,7 @@ const cases = {
             const text = readFileSync(sw, 'utf8');
             const old = /vallorn-page-[0-9a-f]+/.exec(text)[0];
             const next = `vallorn-page-${(Date.now() % 1e8).toString(16).padStart(16, '0')}`;
-            writeFileSync(sw, text.replace(old, next));
+            writeFileSync(sw, text.replaceAll(old, next));
             return next;
         };
         const cacheNames = (page) => page.evaluate(() => caches.keys());
@@ -412,26 +415,29 @@ const cases = {
             const fresh = () => open(browser, server.url, { context, before: () => {
                 window.launchQueue = { setConsumer: (consumer) => (window.launch = consumer) };
             } });
+            const system = (p, name, bytes) => p.evaluate(async (name, bytes) => {
+                const root = await navigator.storage.getDirectory();
+                const handle = await root.getFileHandle(name, { create: true });
+                const w = await handle.createWritable();
+                await w.write(new Uint8Array(bytes));
+                await w.close();
+                await window.launch({ files: [handle] });
+            }, name, bytes);
+            const link = toolLink(rich, server.url);
+            // Each way with a scheme that loads and one that fails (a cut link for a link).
             const ways = {
-                'a pasted file': (p, name, bytes) => paste(p, name, bytes),
-                'a pasted link': async (p, name, bytes) => paste(p, null, null, toolLink(file(name, Buffer.from(bytes)), server.url)),
-                'a file from the system': (p, name, bytes) => p.evaluate(async (name, bytes) => {
-                    const root = await navigator.storage.getDirectory();
-                    const handle = await root.getFileHandle(name, { create: true });
-                    const w = await handle.createWritable();
-                    await w.write(new Uint8Array(bytes));
-                    await w.close();
-                    await window.launch({ files: [handle] });
-                }, name, bytes),
+                'a pasted file': [(p) => paste(p, basename(rich), richBytes), (p) => paste(p, 'short.wsc', richBytes.slice(0, 100))],
+                'a pasted link': [(p) => paste(p, null, null, `Try this one: ${link}\n`), (p) => paste(p, null, null, link.slice(0, -9))],
+                'a file from the system': [(p) => system(p, basename(rich), richBytes), (p) => system(p, 'short.wsc', richBytes.slice(0, 100))],
             };
-            for (const [way, give] of Object.entries(ways)) {
+            for (const [way, [good, bad]] of Object.entries(ways)) {
                 const p = await fresh();
-                await give(p, basename(rich), richBytes);
+                await good(p);
                 await sleep(200);
                 const saved = await saveDownload(p, basename(rich));
                 assert.ok(saved.equals(expected), `${way}: saved back differs ${differs(saved, expected)}`);
-                // A file that fails changes nothing and says why.
-                await give(p, 'short.wsc', richBytes.slice(0, 100));
+                // What fails changes nothing and says why.
+                await bad(p);
                 await dialog(p, 'failureReport');
                 assert.equal(await caption(p, 'failureReport'), facts.VALLORN_LOAD_FAILED_CAPTION, way);
                 await closeReport(p, 'failureReport');
@@ -474,9 +480,9 @@ const cases = {
             assert.equal(named, check.caption, 'the caption names its check box');
             await page.click(`[id="${check.control}"]`);
             assert.notEqual(await checked(), before);
-            await page.reload();
-            await sleep(300);
-            assert.equal(asked, 1, 'the leave-page question with unsaved changes');
+            // Not page.reload(), which would wait for a navigation the answer cancels.
+            await page.evaluate(() => setTimeout(() => location.reload()));
+            await until('the leave-page question', () => asked === 1);
             assert.equal(await checked(), !before, 'staying keeps the change');
             // A save is written: nothing unsaved any more.
             await saveDownload(page, 'scheme.wsc');
@@ -507,8 +513,6 @@ const cases = {
                 // A tool window is as wide as its client area and its borders.
                 assert.equal(w[2], layout[name].width + 2, `${name} is as wide as its picture`);
             }
-            const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 3000 }), page.click('#lblLoadScheme')]);
-            await chooser.cancel();
             // Dragged by its title bar.
             const [x, y] = await box('dialog[data-window="wobblyGnat"]');
             await page.mouse.move(x + 20, y + 10);
@@ -518,6 +522,14 @@ const cases = {
             const [x2, y2] = await box('dialog[data-window="wobblyGnat"]');
             assert.deepEqual([x2 - x, y2 - y], [60, 40], 'the window follows its title bar');
 
+            // A click on the editor reaches it, and brings it in front of the windows.
+            const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 3000 }), page.click('#lblLoadScheme')]);
+            await chooser.cancel();
+            const [gx, gy] = await box('dialog[data-window="wobblyGnat"]');
+            const main = await box('main');
+            const shared = [Math.max(gx, main[0]) + 5, Math.max(gy, main[1]) + 5];
+            assert.equal(await page.evaluate(([x, y]) => !!document.elementFromPoint(x, y).closest('main'), shared), true,
+                'the editor is in front once clicked');
             // Tab stays within a modal window.
             await page.click('#Label1');
             await dialog(page, 'exitQuestion');

@@ -75,13 +75,14 @@ async function start(): Promise<void> {
         if (document.querySelector('dialog[open]:modal'))
             return;
         const file = e.clipboardData?.files[0];
-        const text = e.clipboardData?.getData('text/plain') ?? '';
+        // A link may come inside a message: the word that holds it.
+        const link = (e.clipboardData?.getData('text/plain') ?? '').split(/\s+/).find(isSchemeLink);
         if (file) {
             e.preventDefault();
             void files.loadFile(file);
-        } else if (isSchemeLink(text)) {
+        } else if (link) {
             e.preventDefault();
-            void files.openLink(text.trim());
+            void files.openLink(link);
         }
     });
 
