@@ -13,7 +13,7 @@
 #                      display of the xvfb fixture in XSTATE
 #   webkit XSTATE      WebKitWebDriver on a free port of 127.0.0.1, starting
 #                      WebKit's MiniBrowser on the display of the xvfb fixture
-#                      in XSTATE
+#                      in XSTATE, with a window manager there
 #
 # STATE is a folder of the build tree. Once the fixture runs, STATE/env holds
 # the shell lines that put a test in reach of it (DISPLAY, the bus address,
@@ -264,24 +264,38 @@ webkit_settled() {
     owns_port "$driver_pid" "$port" && curl -sf "http://127.0.0.1:$port/status" 2>/dev/null | grep -q '"ready":true'
 }
 
+openbox_up() {
+    running_as "$wm_pid" openbox || fail "openbox ended" "$state/openbox.log"
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #'
+}
+
 # The WebKit tests' driver. It takes a port but cannot pick a free one, and
 # ends at once when the one given is taken: so it tries random high ports.
-# It runs one session at a time, so its tests take turns (RESOURCE_LOCK).
+# It runs one session at a time: its tests take turns (RESOURCE_LOCK).
+# Without a window manager no window has the focus, and a page whose window
+# has none shows no focus marks (:focus-visible).
 start_webkit() {
     (($# == 1)) || usage
-    need WebKitWebDriver curl
+    need WebKitWebDriver curl openbox xprop
     local browser
     browser=$(compgen -G '/usr/lib/*/webkit2gtk-4.1/MiniBrowser' | head -n 1) || true
     [[ -x $browser ]] || { echo "WebKit's MiniBrowser is missing; scripts/setup.sh installs it" >&2; exit 1; }
     [[ -f $1/env ]] || fail "no display: the xvfb fixture in $1 is not running"
     # shellcheck disable=SC1091
     source "$1/env"
+    openbox --sm-disable </dev/null >"$state/openbox.log" 2>&1 &
+    wm_pid=$!
+    track $! openbox
+    wait_until 20 "openbox" openbox_up || fail "openbox did not start" "$state/openbox.log"
     local try
     for try in 1 2 3 4 5 6 7 8; do
         port=$((49152 + RANDOM % 16000))
-        WebKitWebDriver --port="$port" </dev/null >>"$state/webdriver.log" 2>&1 &
+        # A test that ended without closing its session (killed at its
+        # timeout) would otherwise keep the next from starting one.
+        WebKitWebDriver --port="$port" --replace-on-new-session </dev/null >>"$state/webdriver.log" 2>&1 &
         driver_pid=$!
-        track $! WebKitWebDriver
+        # The MiniBrowser of such a session ends first.
+        track $! WebKitWebDriver children-first
         wait_until 30 "WebKitWebDriver on port $port" webkit_settled || fail "WebKitWebDriver did not answer" "$state/webdriver.log"
         if running_as "$driver_pid" WebKitWebDriver; then
             write_env <<EOF

@@ -153,9 +153,6 @@ class PuppeteerSession extends Session {
                     // headless, takes the keyboard focus from the page (as
                     // headless Chromium, which has no such panel, does not).
                     'browser.download.alwaysOpenPanel': false,
-                    // Pictures as their pixels: no colour management of untagged
-                    // pictures into an output profile.
-                    'gfx.color_management.mode': 0,
                 },
             });
         const session = new PuppeteerSession(engine, downloads);
@@ -359,7 +356,9 @@ class WebDriverSession extends Session {
     // accessibility gives as asked: WebDriver's Get Computed Role and Label.
     async byRole(role, name = '') {
         const ids = [];
-        for (const e of await this.driver.findElements(this.webdriver.By.css('[id]'))) {
+        // What is not drawn has no accessible object to ask about.
+        const drawn = await this.evaluate(() => [...document.querySelectorAll('[id]')].filter((e) => e.getClientRects().length > 0));
+        for (const e of drawn) {
             if ((await e.getAriaRole()) !== role)
                 continue;
             if (!name || (await e.getAccessibleName()) === name)

@@ -328,7 +328,9 @@ const cases = {
             const after = await saveDownload(page, downloads, basename(rich));
             assert.ok(after.equals(before), 'the scheme is what it was before the failed loads');
         }, { download: true });
-        // A save the browser refuses is reported with its reason, not as a success.
+        // A save the browser refuses is reported with its reason, not as a
+        // success. The stand-in picker puts every engine on the page's File
+        // System Access path, where a browser can refuse a write.
         await withPage(async (page) => {
             await page.evaluate(() => {
                 window.showSaveFilePicker = async () => ({
