@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The web build: the scheme library compiled to WebAssembly with Debian's
 # emscripten (the web preset, build/web), checked in Node against the native
-# library, and the editor as a static web page over it, tested in headless
-# Chromium.
+# library, and the editor as a static web page over it, tested in three
+# browser engines: Chromium, Firefox and WebKit.
 #
 #   scripts/web.sh [STAGE...]      (no stage: packages native wasm page test browser)
-#     packages  install emscripten, Node and Chromium, and what the linux preset needs
+#     packages  install emscripten, Node, Chromium, Firefox ESR and WebKit's
+#               WebDriver, and what the linux preset needs
 #     native    build the linux preset's dump program and tool (build/test), which
 #               the tests compare with, and the page's layout read off the
 #               desktop's windows (build/test/tests/web/page-facts)
@@ -15,7 +16,10 @@
 #               library wrapper for Node, which the next stage uses)
 #     test      every file of the fuzz corpus and the codec's golden vectors
 #               through both; any line that differs fails
-#     browser   the page's tests in headless Chromium
+#     browser   the page's tests: each case in each engine (web_page_CASE_ENGINE):
+#               Chromium and Firefox headless, WebKit's MiniBrowser on a
+#               private Xvfb display; the app's own (web_app_CASE) and the
+#               quality checks in Chromium
 #     serve     install what is missing, build the native programs, the module
 #               and the page from nothing, and serve it on
 #               http://127.0.0.1:8080/ until Ctrl+C (not among the default stages)
@@ -70,7 +74,7 @@ main() {
             wasm) vallorn_build web ;;
             test) vallorn_ctest web -R '^web_scheme' ;;
             page) build_page ;;
-            browser) vallorn_ctest web -R '^web_page' ;;
+            browser) vallorn_ctest web -R '^web_(page|app)' ;;
             serve) serve_page ;;
             *)
                 echo "Unknown stage: $stage" >&2

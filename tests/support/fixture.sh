@@ -4,16 +4,21 @@
 # What the tests need running around them, started by a CTest setup test and
 # stopped by its cleanup test (see vallorn_add_fixture in tests/CMakeLists.txt):
 #
-#   xvfb               a headless X server on a display of its own
+#   xvfb [SCREEN]      a headless X server on a display of its own, its screen
+#                      SCREEN (WxHxDEPTH, 1024x768x24 unless given)
 #   atspi XSTATE       a session bus with the accessibility bus on it, on the
 #                      display of the xvfb fixture in XSTATE
 #   weston             a headless Wayland compositor
 #   wine BUILD XSTATE  one Wine session for the Windows build in BUILD, on the
 #                      display of the xvfb fixture in XSTATE
+#   webkit XSTATE      WebKitWebDriver on a free port of 127.0.0.1, starting
+#                      WebKit's MiniBrowser on the display of the xvfb fixture
+#                      in XSTATE, with a window manager there
 #
 # STATE is a folder of the build tree. Once the fixture runs, STATE/env holds
 # the shell lines that put a test in reach of it (DISPLAY, the bus address,
-# WAYLAND_DISPLAY); tests/support/fixture-env.sh reads them. STATE/pids lists
+# WAYLAND_DISPLAY, the WebDriver address); tests/support/fixture-env.sh reads
+# them. STATE/pids lists
 # what was started, as "PID NAME", so that stop ends those processes and no
 # others. The logs stay in STATE.
 #
@@ -117,12 +122,14 @@ read_ready() {
 }
 
 start_xvfb() {
+    (($# <= 1)) || usage
+    local screen=${1:-1024x768x24}
     need Xvfb xdpyinfo
     unset DISPLAY
     mkfifo "$state/displayfd"
     # -displayfd lets Xvfb take the first free display itself, so that
     # fixtures can run side by side.
-    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 \
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "$screen" \
         3>"$state/displayfd" </dev/null >"$state/xvfb.log" 2>&1 &
     track $! Xvfb
     local display
@@ -239,6 +246,68 @@ EOF
     echo "Wine session in $build/wine on $DISPLAY"
 }
 
+# owns_port PID PORT: PID has a socket listening on PORT of 127.0.0.1, so an
+# answer there is its own and not another program's.
+owns_port() {
+    local hex inode
+    hex=$(printf '%04X' "$2")
+    while read -r inode; do
+        [[ -n $(find "/proc/$1/fd" -lname "socket:\\[$inode\\]" 2>/dev/null) ]] && return 0
+    done < <(awk -v p=":$hex" '$4 == "0A" && substr($2, length($2) - 4) == p { print $10 }' /proc/net/tcp /proc/net/tcp6 2>/dev/null)
+    return 1
+}
+
+# True once the driver started last listens on $port and answers there; true
+# too once it has ended (the port was taken), which the caller tells apart.
+webkit_settled() {
+    running_as "$driver_pid" WebKitWebDriver || return 0
+    owns_port "$driver_pid" "$port" && curl -sf "http://127.0.0.1:$port/status" 2>/dev/null | grep -q '"ready":true'
+}
+
+openbox_up() {
+    running_as "$wm_pid" openbox || fail "openbox ended" "$state/openbox.log"
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #'
+}
+
+# The WebKit tests' driver. It takes a port but cannot pick a free one, and
+# ends at once when the one given is taken: so it tries random high ports.
+# It runs one session at a time: its tests take turns (RESOURCE_LOCK).
+# Without a window manager no window has the focus, and a page whose window
+# has none shows no focus marks (:focus-visible).
+start_webkit() {
+    (($# == 1)) || usage
+    need WebKitWebDriver curl openbox xprop
+    local browser
+    browser=$(compgen -G '/usr/lib/*/webkit2gtk-4.1/MiniBrowser' | head -n 1) || true
+    [[ -x $browser ]] || { echo "WebKit's MiniBrowser is missing; scripts/setup.sh installs it" >&2; exit 1; }
+    [[ -f $1/env ]] || fail "no display: the xvfb fixture in $1 is not running"
+    # shellcheck disable=SC1091
+    source "$1/env"
+    openbox --sm-disable </dev/null >"$state/openbox.log" 2>&1 &
+    wm_pid=$!
+    track $! openbox
+    wait_until 20 "openbox" openbox_up || fail "openbox did not start" "$state/openbox.log"
+    local try
+    for try in 1 2 3 4 5 6 7 8; do
+        port=$((49152 + RANDOM % 16000))
+        # A test that ended without closing its session (killed at its
+        # timeout) would otherwise keep the next from starting one.
+        WebKitWebDriver --port="$port" --replace-on-new-session </dev/null >>"$state/webdriver.log" 2>&1 &
+        driver_pid=$!
+        # The MiniBrowser of such a session ends first.
+        track $! WebKitWebDriver children-first
+        wait_until 30 "WebKitWebDriver on port $port" webkit_settled || fail "WebKitWebDriver did not answer" "$state/webdriver.log"
+        if running_as "$driver_pid" WebKitWebDriver; then
+            write_env <<EOF
+export VALLORN_WEBKIT_DRIVER=http://127.0.0.1:$port VALLORN_MINIBROWSER=$browser
+EOF
+            echo "WebKitWebDriver on 127.0.0.1:$port, its browsers on $DISPLAY"
+            return
+        fi
+    done
+    fail "WebKitWebDriver found no free port in $try tries" "$state/webdriver.log"
+}
+
 stop() {
     set +e
     rm -f "$state/env"
@@ -255,7 +324,7 @@ stop() {
 }
 
 case $kind in
-xvfb | atspi | weston | wine) ;;
+xvfb | atspi | weston | wine | webkit) ;;
 *) usage ;;
 esac
 

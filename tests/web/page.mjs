@@ -1,34 +1,28 @@
-// The web page in headless Chromium, driven by puppeteer-core: what a user
-// sees and does, against the desktop's facts (windowfacts.env), its screenshot
-// (docs/startup.png) and the native library's bytes (vallorn-scheme set).
+// The web page in a browser, in Chromium, Firefox and WebKit alike (the
+// engine-neutral sessions of browsers.mjs): what a user sees and does, against
+// the desktop's facts (windowfacts.env), its screenshot (docs/startup.png) and
+// the native library's bytes (vallorn-scheme set).
 //
-//   node page.mjs --case NAME --page DIR --layout layout.json --web WEB_DIR --tool VALLORN_SCHEME
-//                 --dump VALLORN_SCHEME_DUMP --facts windowfacts.env --docs DOCS --work DIR
+//   node page.mjs --case NAME --engine chromium|firefox|webkit --page DIR --layout layout.json
+//                 --web WEB_DIR --tool VALLORN_SCHEME --dump VALLORN_SCHEME_DUMP
+//                 --facts windowfacts.env --docs DOCS --work DIR
 //
 // Cases: startup, load-save, hidden-phrases, failures, keyboard, screenshot.
+// WebKit's session needs the webkit fixture's WebKitWebDriver (ctest starts it).
 
 import { execFileSync, spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { createRequire } from 'node:module';
-import { basename, extname, join, resolve } from 'node:path';
+import { basename, join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
+import { engines, launch } from './browsers.mjs';
+import { downloaded, firstDifference, parseArgs, readPng, serve } from './support.mjs';
 
-function parseArgs(argv) {
-    const args = {};
-    for (let i = 0; i < argv.length; i += 2)
-        args[argv[i].replace(/^--/, '')] = argv[i + 1];
-    for (const need of ['case', 'page', 'layout', 'web', 'tool', 'dump', 'facts', 'docs', 'work']) {
-        if (!args[need])
-            throw new Error(`--${need} is missing`);
-    }
-    return args;
-}
-
-const args = parseArgs(process.argv.slice(2));
+const args = parseArgs(process.argv.slice(2), ['case', 'engine', 'page', 'layout', 'web', 'tool', 'dump', 'facts', 'docs', 'work']);
 if (!existsSync(join(args.page, 'index.html')))
     throw new Error(`No page at ${args.page}: build it with scripts/web.sh page`);
-const puppeteer = createRequire(join(resolve(args.web), 'package.json'))('puppeteer-core');
+const has = engines[args.engine];
+if (!has)
+    throw new Error(`no engine ${args.engine}`);
 
 // The desktop's captions and sizes, as the build wrote them for the scripts.
 const facts = Object.fromEntries(
@@ -53,53 +47,20 @@ const golden = readFileSync(join(vectors, 'golden'));
 // A rich file: every byte the layout does not write set, and a tail past it.
 const rich = join(vectors, 'golden-kept-bytes');
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png', '.jpg': 'image/jpeg' };
-
-// The page's files, on 127.0.0.1 at a free port, for this run only.
-function serve(root) {
-    const server = createServer((req, res) => {
-        const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-        const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
-        if (!file.startsWith(resolve(root)) || !existsSync(file)) {
-            res.writeHead(404).end();
-            return;
-        }
-        res.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
-        res.end(readFileSync(file));
-    });
-    return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(server)));
-}
-
+// The page in a new session of the engine. With `download`, Chromium too
+// saves by download, the other engines' only way.
 async function withPage(use, { scale = 1, download = false } = {}) {
-    const server = await serve(resolve(args.page));
+    const server = await serve(args.page);
     const url = `http://127.0.0.1:${server.address().port}/`;
-    const browser = await puppeteer.launch({
-        executablePath: '/usr/bin/chromium',
-        headless: true,
-        // Chromium's sandbox needs a user namespace or setuid helper that a
-        // root session does not give it: as root, it refuses to start without this.
-        args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--force-color-profile=srgb', '--font-render-hinting=none'],
-    });
+    let page;
     try {
-        const page = await browser.newPage();
-        const errors = [];
-        page.on('pageerror', (e) => errors.push(String(e)));
-        await page.setViewport({ width: 800, height: 600, deviceScaleFactor: scale });
-        const downloads = join(work, 'downloads');
-        if (download) {
-            // The other browsers' way: no File System Access, a download instead.
-            await page.evaluateOnNewDocument(() => delete window.showSaveFilePicker);
-            mkdirSync(downloads, { recursive: true });
-            const cdp = await page.createCDPSession();
-            await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-        }
-        await page.goto(url);
-        await page.waitForSelector('body[data-ready]');
+        page = await launch(args.engine, { web: args.web, work, scale, fileSystemAccess: !download });
+        await page.open(url);
         assert.equal(await page.$eval('body', (b) => b.dataset.ready), 'true');
-        await use(page, { url, downloads });
-        assert.deepEqual(errors, [], 'the page threw');
+        await use(page, { url, downloads: page.downloads });
+        assert.deepEqual(await page.pageErrors(), [], 'the page threw');
     } finally {
-        await browser.close();
+        await page?.close();
         server.close();
     }
 }
@@ -114,23 +75,28 @@ function file(name, bytes) {
     return path;
 }
 
-async function load(page, path) {
-    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#lblLoadScheme')]);
-    await chooser.accept([path]);
+// Through the page's own command: the chooser it opens is answered with `path`.
+function load(page, path) {
+    return page.chooseFile(() => page.click('#lblLoadScheme'), path);
 }
 
-const openDialog = (page, name) => page.waitForSelector(`dialog[open][data-window="${name}"]`);
+const openDialog = (page, name) => page.waitFor(`dialog[open][data-window="${name}"]`);
 const caption = (page, name) => page.$eval(`dialog[open][data-window="${name}"] .titlebar`, (t) => t.firstChild.textContent);
 
 async function closeReport(page, name) {
     await page.click(`dialog[open][data-window="${name}"] button.command`);
-    await page.waitForSelector(`dialog[data-window="${name}"]`, { hidden: true });
+    await page.waitFor(`dialog[data-window="${name}"]`, { hidden: true });
 }
 
 // Saves through the File System Access API into a file of the origin's
 // private file system that holds `old` (the picker answers with it), and
-// hands back what the page wrote there.
-async function saveOver(page, old) {
+// hands back what the page wrote there. An engine without the API saves by a
+// download, over the loaded file's bytes, which `old` is here.
+async function saveOver(page, old, loadedName) {
+    if (!has.fileSystemAccess) {
+        assert.equal(await page.evaluate(() => typeof window.showSaveFilePicker), 'undefined', `${args.engine} has File System Access now`);
+        return saveDownload(page, page.downloads, loadedName);
+    }
     await page.evaluate(async (bytes) => {
         const root = await navigator.storage.getDirectory();
         const handle = await root.getFileHandle('chosen.wsc', { create: true });
@@ -154,10 +120,9 @@ async function saveDownload(page, downloads, name) {
     rmSync(join(downloads, name), { force: true });
     await page.click('#lblSaveScheme');
     await openDialog(page, 'saveReport');
+    assert.equal(await caption(page, 'saveReport'), facts.VALLORN_SAVE_REPORT_CAPTION);
     await closeReport(page, 'saveReport');
-    for (let i = 0; i < 100 && !existsSync(join(downloads, name)); ++i)
-        await new Promise((r) => setTimeout(r, 50));
-    return readFileSync(join(downloads, name));
+    return downloaded(join(downloads, name));
 }
 
 // What the desktop's library writes for the same edits over the same file.
@@ -166,11 +131,6 @@ function nativeSave(from, edits) {
     copyFileSync(from, copy);
     execFileSync(args.tool, ['set', copy, ...edits]);
     return readFileSync(copy);
-}
-
-function firstDifference(a, b) {
-    const at = [...a].findIndex((x, i) => x !== b[i]);
-    return at < 0 && a.length === b.length ? 'none' : `at byte ${at < 0 ? Math.min(a.length, b.length) : at} (lengths ${a.length}, ${b.length})`;
 }
 
 const cases = {
@@ -204,18 +164,34 @@ const cases = {
             await page.click('#lblModifyWeapons');
             const w = layout.main.weapons;
             await placed('weapons', [[w.list, w.rect], ...w.fields.flatMap((f) => [[f.control, f.controlRect], [f.caption, f.captionRect]])]);
-            const tree = await page.accessibility.snapshot({ interestingOnly: true });
-            const nodes = [];
-            const walk = (n) => { nodes.push(n); (n.children ?? []).forEach(walk); };
-            walk(tree);
-            const named = (role) => nodes.filter((n) => n.role === role).map((n) => n.name);
+            // What a screen reader hears, as the engine's accessibility has
+            // it: the menu's commands in order, named by their text, the links
+            // by their addresses, the weapon list and each field's list by its
+            // caption.
             const menu = layout.main.focusOrder.map((n) => layout.main.commands.find((c) => c.name === n && c.kind === 'command' && c.shown)).filter(Boolean);
-            assert.deepEqual(named('button').slice(0, menu.length), menu.map((c) => c.text));
-            assert.deepEqual(named('link'), layout.main.commands.filter((c) => c.kind === 'link').map((c) => c.accessibleName));
-            assert.ok(named('listbox').includes(layout.main.weapons.accessibleName), 'the weapon list is named');
-            const fieldNames = await page.$$eval('#weaponPanel label', (ls) => ls.map((l) => l.textContent));
-            for (const name of fieldNames)
-                assert.ok(named('combobox').includes(name), `the ${name} list is named by its caption`);
+            const linkCommands = layout.main.commands.filter((c) => c.kind === 'link');
+            const fieldNames = await page.$$eval('#weaponPanel label', (ls) => ls.map((l) => [l.textContent, l.htmlFor]));
+            if (has.accessibilityTree) {
+                const tree = await page.accessibilityTree();
+                const nodes = [];
+                const walk = (n) => { nodes.push(n); (n.children ?? []).forEach(walk); };
+                walk(tree);
+                const named = (role) => nodes.filter((n) => n.role === role).map((n) => n.name);
+                assert.deepEqual(named('button').slice(0, menu.length), menu.map((c) => c.text));
+                assert.deepEqual(named('link'), linkCommands.map((c) => c.accessibleName));
+                assert.ok(named('listbox').includes(layout.main.weapons.accessibleName), 'the weapon list is named');
+                for (const [name] of fieldNames)
+                    assert.ok(named('combobox').includes(name), `the ${name} list is named by its caption`);
+            }
+            assert.deepEqual((await page.byRole('button')).slice(0, menu.length), menu.map((c) => c.name), 'the commands come first, in order');
+            for (const c of menu)
+                assert.deepEqual(await page.byRole('button', c.text), [c.name], `${c.name} is named by its text`);
+            assert.deepEqual(await page.byRole('link'), linkCommands.map((c) => c.name), 'the links, in order');
+            for (const c of linkCommands)
+                assert.deepEqual(await page.byRole('link', c.accessibleName), [c.name], `${c.name} is named by its address`);
+            assert.deepEqual(await page.byRole('listbox', w.accessibleName), [w.list], 'the weapon list is named');
+            for (const [name, control] of fieldNames)
+                assert.deepEqual(await page.byRole(has.dropDownRole, name), [control], `the ${name} list is named by its caption`);
         });
     },
 
@@ -255,7 +231,7 @@ const cases = {
             const edits = await edit(page);
             const expected = nativeSave(rich, edits);
             assert.ok(expected.length > 229, 'the rich file has a tail');
-            const saved = await saveOver(page, readFileSync(rich));
+            const saved = await saveOver(page, readFileSync(rich), basename(rich));
             assert.ok(saved.equals(expected), `saved over the rich file: differs ${firstDifference(saved, expected)}`);
         });
         await withPage(async (page, { downloads }) => {
@@ -292,7 +268,7 @@ const cases = {
             const count = await page.$eval(selector, (s) => s.options.length);
             await page.select(selector, '1');
             assert.equal(await page.$eval(selector, (s) => s.options.length), count - 1, 'the unlisted value left the list');
-            const saved = await saveOver(page, readFileSync(unlisted));
+            const saved = await saveOver(page, readFileSync(unlisted), basename(unlisted));
             const expected = nativeSave(unlisted, [`${weapon}.${field}=1`]);
             assert.ok(saved.equals(expected), `saved with unlisted values: differs ${firstDifference(saved, expected)}`);
         });
@@ -311,7 +287,7 @@ const cases = {
                 assert.equal(await caption(page, name), cap);
                 const size = await page.$eval(`dialog[data-window="${name}"] .client`, (c) => [c.offsetWidth, c.offsetHeight]);
                 assert.deepEqual(size, [layout[name].width, layout[name].height]);
-                assert.equal(await page.$('dialog[data-window="failureReport"]'), null, 'nothing was loaded');
+                assert.equal(await page.exists('dialog[data-window="failureReport"]'), false, 'nothing was loaded');
                 await page.click(`dialog[data-window="${name}"] .close`);
             }
             // A file dropped on the window is loaded the same way.
@@ -352,7 +328,9 @@ const cases = {
             const after = await saveDownload(page, downloads, basename(rich));
             assert.ok(after.equals(before), 'the scheme is what it was before the failed loads');
         }, { download: true });
-        // A save the browser refuses is reported with its reason, not as a success.
+        // A save the browser refuses is reported with its reason, not as a
+        // success. The stand-in picker puts every engine on the page's File
+        // System Access path, where a browser can refuse a write.
         await withPage(async (page) => {
             await page.evaluate(() => {
                 window.showSaveFilePicker = async () => ({
@@ -367,7 +345,7 @@ const cases = {
             await openDialog(page, 'failureReport');
             assert.equal(await caption(page, 'failureReport'), facts.VALLORN_SAVE_FAILED_CAPTION);
             assert.equal(await page.$eval('dialog[open] .message', (m) => m.textContent), 'locked.wsc\n\nThe file is locked.');
-            assert.equal(await page.$('dialog[data-window="saveReport"]'), null);
+            assert.equal(await page.exists('dialog[data-window="saveReport"]'), false);
         });
     },
 
@@ -378,83 +356,75 @@ const cases = {
             const border = (id) => page.$eval(`[id="${id}"]`, (e) => getComputedStyle(e).borderTopColor);
             const active = () => page.evaluate(() => document.activeElement.id);
             assert.equal(await border(layout.main.startFocus), 'rgb(0, 0, 0)', 'no focus mark before keyboard use');
-            await page.keyboard.press('Enter');
-            await page.waitForSelector('#optionsPage1:not([hidden])');
-            const order = [await active()];
-            await page.keyboard.press('Tab');
-            assert.equal(await border(await active()), 'rgb(255, 255, 255)', 'the focus mark after Tab');
-            for (let i = 0; i < 40; ++i) {
-                order.push(await active());
-                await page.keyboard.press('Tab');
-            }
+            await page.press('Enter');
+            await page.waitFor('#optionsPage1:not([hidden])');
             const onPage1 = new Set([...layout.main.commands.filter((c) => c.shown || c.name.startsWith('modifyGameOptionsPage')).map((c) => c.name),
                 ...layout.main.options.filter((o) => o.page === 1).map((o) => o.control)]);
             const expected = layout.main.focusOrder.filter((n) => onPage1.has(n));
-            assert.deepEqual(order.slice(0, expected.length), expected, 'Tab follows the desktop order');
+            const order = [await active()];
+            await page.press('Tab');
+            assert.equal(await border(await active()), 'rgb(255, 255, 255)', 'the focus mark after Tab');
+            order.push(await active());
+            // No Tab past the last: Firefox moves the focus out of the page
+            // into its own window then, and keys no longer act on the page.
+            while (order.length < expected.length) {
+                await page.press('Tab');
+                order.push(await active());
+            }
+            assert.deepEqual(order, expected, 'Tab follows the desktop order');
             // A list changed by the keyboard alone, then saved with Ctrl+S.
             const first = layout.main.options.find((o) => o.page === 1);
             await page.focus(`[id="${first.control}"]`);
             const was = await page.$eval(`[id="${first.control}"]`, (s) => s.value);
-            await page.keyboard.press('ArrowDown');
+            await page.press('ArrowDown');
             const now = await page.$eval(`[id="${first.control}"]`, (s) => s.value);
             assert.notEqual(now, was, 'Down picks the next item');
-            await page.keyboard.down('Control');
-            await page.keyboard.press('s');
-            await page.keyboard.up('Control');
+            await page.press('s', { ctrl: true });
             await openDialog(page, 'saveReport');
             const ok = layout.saveReport.labels.find((l) => l.kind === 'command').text;
             assert.equal(await page.evaluate(() => document.activeElement.textContent), ok, 'OK has the focus');
-            await page.keyboard.press('Enter');
-            await page.waitForSelector('dialog[data-window="saveReport"]', { hidden: true });
-            for (let i = 0; i < 100 && !existsSync(join(downloads, 'scheme.wsc')); ++i)
-                await new Promise((r) => setTimeout(r, 50));
+            await page.press('Enter');
+            await page.waitFor('dialog[data-window="saveReport"]', { hidden: true });
+            const saved = await downloaded(join(downloads, 'scheme.wsc'));
             // The start-up scheme is the golden file (load-save checks that).
-            const native = file('start.wsc', golden);
-            assert.ok(readFileSync(join(downloads, 'scheme.wsc')).equals(nativeSave(native, [`${first.id}=${now}`])));
+            const native = nativeSave(file('start.wsc', golden), [`${first.id}=${now}`]);
+            assert.ok(saved.equals(native), `saved by Ctrl+S: differs ${firstDifference(saved, native)}`);
             // Ctrl+Q asks; "No" has the focus and shows its mark at once; N keeps the page.
-            await page.keyboard.down('Control');
-            await page.keyboard.press('q');
-            await page.keyboard.up('Control');
+            await page.press('q', { ctrl: true });
             await openDialog(page, 'exitQuestion');
             assert.equal(await caption(page, 'exitQuestion'), facts.VALLORN_EXIT_QUESTION_CAPTION);
             const focused = await page.evaluate(() => [document.activeElement.textContent, getComputedStyle(document.activeElement).borderTopColor]);
             assert.deepEqual(focused, ['No', 'rgb(255, 255, 255)']);
-            await page.keyboard.press('n');
-            await page.waitForSelector('dialog[data-window="exitQuestion"]', { hidden: true });
+            await page.press('n');
+            await page.waitFor('dialog[data-window="exitQuestion"]', { hidden: true });
             assert.equal(await page.$eval(`[id="${first.control}"]`, (s) => s.value), now);
             // The weapon list follows Down, and the panel shows that weapon:
             // the file with values no list offers has them in its fourth.
-            const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.down('Control').then(() => page.keyboard.press('o'))]);
-            await page.keyboard.up('Control');
-            await chooser.accept([join(vectors, 'golden-unlisted')]);
+            await page.chooseFile(() => page.press('o', { ctrl: true }), join(vectors, 'golden-unlisted'));
             await page.focus('#lblModifyWeapons');
-            await page.keyboard.press('Enter');
-            await page.waitForSelector('#weaponPanel:not([hidden])');
+            await page.press('Enter');
+            await page.waitFor('#weaponPanel:not([hidden])');
             await page.focus('#lstWeapons');
             const fields = () => page.$$eval('#weaponPanel select[data-field]', (ss) => ss.map((s) => s.value).join(' '));
             const startFields = await fields();
             for (let i = 0; i < 3; ++i)
-                await page.keyboard.press('ArrowDown');
+                await page.press('ArrowDown');
             assert.equal(await page.$eval('#lstWeapons', (l) => l.selectedIndex), 3);
             assert.notEqual(await fields(), startFields, 'the panel shows the weapon picked by keys');
             // Escape is "No" too; Y gives the start-up page back.
-            await page.keyboard.press('Tab');
-            await page.keyboard.down('Control');
-            await page.keyboard.press('q');
-            await page.keyboard.up('Control');
+            await page.press('Tab');
+            await page.press('q', { ctrl: true });
             await openDialog(page, 'exitQuestion');
-            await page.keyboard.press('Escape');
-            await page.waitForSelector('dialog[data-window="exitQuestion"]', { hidden: true });
-            await page.keyboard.down('Control');
-            await page.keyboard.press('q');
-            await page.keyboard.up('Control');
+            await page.press('Escape');
+            await page.waitFor('dialog[data-window="exitQuestion"]', { hidden: true });
+            await page.press('q', { ctrl: true });
             await openDialog(page, 'exitQuestion');
-            await page.keyboard.press('y');
-            await page.waitForSelector('dialog[data-window="exitQuestion"]', { hidden: true });
+            await page.press('y');
+            await page.waitFor('dialog[data-window="exitQuestion"]', { hidden: true });
             assert.equal(await page.$$eval('.part', (p) => p.length), 0, 'back at start: no part built');
             assert.equal(await active(), layout.main.startFocus);
-            await page.keyboard.press('Enter');
-            await page.waitForSelector('#optionsPage1:not([hidden])');
+            await page.press('Enter');
+            await page.waitFor('#optionsPage1:not([hidden])');
             assert.equal(await page.$eval(`[id="${first.control}"]`, (s) => s.value), was, 'back at start: the start-up value');
         }, { download: true });
     },
@@ -462,50 +432,41 @@ const cases = {
     // The page against the desktop's screenshot: every pixel outside the
     // commands' text boxes equal, at 1x against docs/startup.png and at 2x
     // against docs/startup@2x.png; at 1.5 the 2x pictures are the ones drawn.
+    // Both sides' pixels are compared as their PNGs store them.
     async screenshot() {
-        const commands = layout.main.commands.filter((c) => c.kind === 'command' && c.shown);
+        const boxes = layout.main.commands.filter((c) => c.kind === 'command' && c.shown).map((c) => c.rect);
         for (const [scale, docs] of [[1, 'startup.png'], [2, 'startup@2x.png'], [1.5, null]]) {
+            if (!has.scales.includes(scale)) {
+                console.log(`${scale}x: ${args.engine} cannot be given this device scale`);
+                continue;
+            }
             await withPage(async (page) => {
-                await page.mouse.move(799, 599);
-                const main = await page.$('main');
-                const shot = await main.screenshot({ path: join(work, `page-${scale}x.png`) });
+                await page.moveMouse(799, 599);
+                const shot = await page.screenshot('main', join(work, `page-${scale}x.png`));
                 if (!docs) {
                     assert.ok((await page.$eval('img.background', (i) => i.currentSrc)).endsWith('@2x.png'));
                     return;
                 }
-                const reference = readFileSync(join(args.docs, docs));
-                const result = await page.evaluate(async (a, b, scale, boxes) => {
-                    const pixels = async (bytes) => {
-                        const bitmap = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: 'image/png' }), { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
-                        const c = new OffscreenCanvas(bitmap.width, bitmap.height);
-                        const g = c.getContext('2d');
-                        g.drawImage(bitmap, 0, 0);
-                        return g.getImageData(0, 0, bitmap.width, bitmap.height);
-                    };
-                    const [p, q] = [await pixels(a), await pixels(b)];
-                    if (p.width !== q.width || p.height !== q.height)
-                        return { size: [p.width, p.height, q.width, q.height] };
-                    // Inside each command's frame is text, drawn by each toolkit its own way.
-                    const text = (x, y) => boxes.some(([l, t, w, h]) => x >= (l + 1) * scale && x < (l + w - 1) * scale && y >= (t + 1) * scale && y < (t + h - 1) * scale);
-                    let outside = 0, inside = 0, first = null;
-                    for (let y = 0; y < p.height; ++y) {
-                        for (let x = 0; x < p.width; ++x) {
-                            const i = 4 * (y * p.width + x);
-                            if (p.data[i] === q.data[i] && p.data[i + 1] === q.data[i + 1] && p.data[i + 2] === q.data[i + 2])
-                                continue;
-                            if (text(x, y))
-                                ++inside;
-                            else {
-                                ++outside;
-                                first ??= [x, y];
-                            }
+                const reference = readPng(readFileSync(join(args.docs, docs)));
+                assert.deepEqual([shot.width, shot.height], [reference.width, reference.height], 'the sizes differ');
+                // Inside each command's frame is text, drawn by each toolkit its own way.
+                const text = (x, y) => boxes.some(([l, t, w, h]) => x >= (l + 1) * scale && x < (l + w - 1) * scale && y >= (t + 1) * scale && y < (t + h - 1) * scale);
+                let outside = 0, inside = 0, first = null;
+                for (let y = 0; y < shot.height; ++y) {
+                    for (let x = 0; x < shot.width; ++x) {
+                        const i = 3 * (y * shot.width + x);
+                        if (shot.rgb[i] === reference.rgb[i] && shot.rgb[i + 1] === reference.rgb[i + 1] && shot.rgb[i + 2] === reference.rgb[i + 2])
+                            continue;
+                        if (text(x, y))
+                            ++inside;
+                        else {
+                            ++outside;
+                            first ??= `${x},${y}: ${[...shot.rgb.subarray(i, i + 3)]} for ${[...reference.rgb.subarray(i, i + 3)]}`;
                         }
                     }
-                    return { outside, inside, first, total: p.width * p.height };
-                }, [...shot], [...reference], scale, commands.map((c) => c.rect));
-                console.log(`${scale}x against ${docs}: ${JSON.stringify(result)}`);
-                assert.equal(result.size, undefined, `sizes differ: ${result.size}`);
-                assert.equal(result.outside, 0, `pixels outside the text boxes differ, the first at ${result.first}`);
+                }
+                console.log(`${scale}x against ${docs}: ${JSON.stringify({ outside, inside, first, total: shot.width * shot.height })}`);
+                assert.equal(outside, 0, `pixels outside the text boxes differ, the first at ${first}`);
             }, { scale });
         }
     },
@@ -516,7 +477,7 @@ if (!run)
     throw new Error(`no case ${args.case}`);
 const started = Date.now();
 run().then(
-    () => console.log(`${args.case}: passed (${((Date.now() - started) / 1000).toFixed(1)} s)`),
+    () => console.log(`${args.case} in ${args.engine}: passed (${((Date.now() - started) / 1000).toFixed(1)} s)`),
     (e) => {
         console.error(e);
         process.exitCode = 1;
