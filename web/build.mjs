@@ -5,6 +5,7 @@
 //   node build.mjs --module vallorn-scheme.js --facts PAGE_FACTS_DIR --out DIR
 
 import * as esbuild from 'esbuild';
+import { createHash } from 'node:crypto';
 import { copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -67,7 +68,9 @@ async function main() {
         .replace('@CAPTION@', escape(layout.main.caption))
         .replace('@ICONS@', icons)
         .replace('@SCRIPT@', script);
-    writeFileSync(join(args.out, 'index.html'), html);
+    // The policy allows the page's one style block by its hash, and no other inline style.
+    const style = /<style>([^]*?)<\/style>/.exec(html)[1];
+    writeFileSync(join(args.out, 'index.html'), html.replace('@STYLE_HASH@', `'sha256-${createHash('sha256').update(style).digest('base64')}'`));
 }
 
 main().catch((e) => {
