@@ -47,12 +47,13 @@ VALLORN_WINDOWS_PACKAGES=(
 # The web build (web.sh appends these): Debian's own emscripten, Node to run
 # its optimizer and the tests, and the acorn parser the optimizer loads (from
 # Debian's Node module folder, which the web preset puts on NODE_PATH), and
-# Chromium, headless, for the page's tests. npm comes along only where this
+# Chromium, headless, for the page's tests, and ip, which brings up the loopback
+# in the network namespace of the Lighthouse test. npm comes along only where this
 # Node lacks it (web.sh page): some Node packages bring their own and conflict
 # with Debian's.
 # Kept out of the lists above: the Debian 13 chroot's cache is keyed by them.
 VALLORN_WEB_PACKAGES=(
-    emscripten nodejs node-acorn chromium
+    emscripten nodejs node-acorn chromium iproute2
 )
 # What debian13.sh needs on this machine to make its Debian 13 chroot, in
 # which it installs VALLORN_PACKAGES and VALLORN_TEST_PACKAGES.

@@ -15,7 +15,8 @@
 #               library wrapper for Node, which the next stage uses)
 #     test      every file of the fuzz corpus and the codec's golden vectors
 #               through both; any line that differs fails
-#     browser   the page's tests in headless Chromium
+#     browser   the page's tests and its quality checks (tests/web/quality.mjs) in
+#               headless Chromium
 #     serve     build the page and serve it on http://127.0.0.1:8080/ until
 #               Ctrl+C (not among the default stages)
 set -euo pipefail
@@ -66,7 +67,7 @@ main() {
             wasm) vallorn_build web ;;
             test) vallorn_ctest web -R '^web_scheme' ;;
             page) build_page ;;
-            browser) vallorn_ctest web -R '^web_page' ;;
+            browser) vallorn_ctest web -R '^web_(page|quality)' ;;
             serve) serve_page ;;
             *)
                 echo "Unknown stage: $stage" >&2
