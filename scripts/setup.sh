@@ -50,11 +50,12 @@ VALLORN_WINDOWS_PACKAGES=(
 # the three engines for the page's tests: Chromium and Firefox ESR, headless,
 # and WebKitWebDriver with WebKit's MiniBrowser, which the tests' fixture
 # starts on Xvfb under openbox (both among the test packages) and asks with
-# curl whether it is up. npm comes along only where this Node lacks it (web.sh
+# curl whether it is up; and ip, which brings up the loopback in the network
+# namespace of the Lighthouse test. npm comes along only where this Node lacks it (web.sh
 # page): some Node packages bring their own and conflict with Debian's.
 # Kept out of the lists above: the Debian 13 chroot's cache is keyed by them.
 VALLORN_WEB_PACKAGES=(
-    emscripten nodejs node-acorn chromium firefox-esr webkit2gtk-driver curl
+    emscripten nodejs node-acorn chromium firefox-esr webkit2gtk-driver curl iproute2
 )
 # What debian13.sh needs on this machine to make its Debian 13 chroot, in
 # which it installs VALLORN_PACKAGES and VALLORN_TEST_PACKAGES.

@@ -19,7 +19,7 @@
 #     browser   the page's tests: each case in each engine (web_page_CASE_ENGINE):
 #               Chromium and Firefox headless, WebKit's MiniBrowser on a
 #               private Xvfb display; the app's own (web_app_CASE) and the
-#               quality checks in Chromium
+#               quality checks (tests/web/quality.mjs) in Chromium
 #     serve     install what is missing, build the native programs, the module
 #               and the page from nothing, and serve it on
 #               http://127.0.0.1:8080/ until Ctrl+C (not among the default stages)
@@ -74,7 +74,7 @@ main() {
             wasm) vallorn_build web ;;
             test) vallorn_ctest web -R '^web_scheme' ;;
             page) build_page ;;
-            browser) vallorn_ctest web -R '^web_(page|app)' ;;
+            browser) vallorn_ctest web -R '^web_(page|app|quality)' ;;
             serve) serve_page ;;
             *)
                 echo "Unknown stage: $stage" >&2

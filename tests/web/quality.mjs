@@ -1,0 +1,366 @@
+// The web page's quality in headless Chromium: accessibility (axe-core's WCAG
+// 2.1 A and AA rules in every state the page can be in), Lighthouse's scores,
+// that every request stays on the page's origin within a byte budget, and that
+// the page's Content Security Policy holds without a violation.
+//
+//   node quality.mjs --case NAME --page DIR --layout layout.json --web WEB_DIR --work DIR
+//
+// Cases: axe, lighthouse (run it in a network namespace with only the
+// loopback: tests/web/offline.sh), requests, csp.
+
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { createRequire } from 'node:module';
+import { extname, join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import assert from 'node:assert/strict';
+
+function parseArgs(argv) {
+    const args = {};
+    for (let i = 0; i < argv.length; i += 2)
+        args[argv[i].replace(/^--/, '')] = argv[i + 1];
+    for (const need of ['case', 'page', 'layout', 'web', 'work']) {
+        if (!args[need])
+            throw new Error(`--${need} is missing`);
+    }
+    return args;
+}
+
+const args = parseArgs(process.argv.slice(2));
+if (!existsSync(join(args.page, 'index.html')))
+    throw new Error(`No page at ${args.page}: build it with scripts/web.sh page`);
+const web = resolve(args.web);
+const puppeteer = createRequire(join(web, 'package.json'))('puppeteer-core');
+const layout = JSON.parse(readFileSync(args.layout, 'utf8'));
+const work = resolve(args.work);
+rmSync(work, { recursive: true, force: true });
+mkdirSync(work, { recursive: true });
+
+// What a static host sends for the page's files.
+const types = {
+    '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+    '.png': 'image/png', '.jpg': 'image/jpeg', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+};
+
+function serve(root) {
+    const server = createServer((req, res) => {
+        const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+        const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
+        if (!file.startsWith(root) || !existsSync(file)) {
+            res.writeHead(404).end();
+            return;
+        }
+        res.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
+        res.end(readFileSync(file));
+    });
+    return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(server)));
+}
+
+function launch() {
+    return puppeteer.launch({
+        executablePath: '/usr/bin/chromium',
+        headless: true,
+        // As root Chromium has no sandbox to start (see page.mjs).
+        args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--force-color-profile=srgb'],
+    });
+}
+
+// The page served on 127.0.0.1 in a fresh browser; `before` runs on the page
+// before it loads (listeners that must see the start-up).
+async function withPage(use, { before } = {}) {
+    const server = await serve(resolve(args.page));
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    const browser = await launch();
+    try {
+        const page = await browser.newPage();
+        const errors = [];
+        page.on('pageerror', (e) => errors.push(String(e)));
+        await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
+        await before?.(page, browser);
+        await page.goto(url);
+        await page.waitForSelector('body[data-ready]');
+        assert.equal(await page.$eval('body', (b) => b.dataset.ready), 'true', 'the page started');
+        await use(page, url);
+        assert.deepEqual(errors, [], 'the page threw');
+    } finally {
+        await browser.close();
+        server.close();
+    }
+}
+
+function file(name, bytes) {
+    mkdirSync(join(work, 'files'), { recursive: true });
+    const path = join(work, 'files', name);
+    writeFileSync(path, bytes);
+    return path;
+}
+
+async function load(page, path) {
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#lblLoadScheme')]);
+    await chooser.accept([path]);
+}
+
+const openDialog = (page, name) => page.waitForSelector(`dialog[open][data-window="${name}"]`);
+
+async function closeDialog(page, name, button) {
+    await page.click(`dialog[open][data-window="${name}"] ${button}`);
+    await page.waitForSelector(`dialog[data-window="${name}"]`, { hidden: true });
+}
+
+// The save picker answers with a file of the origin's private file system;
+// hands back the bytes the page wrote there.
+async function saveByPicker(page) {
+    await page.evaluate(async () => {
+        const root = await navigator.storage.getDirectory();
+        const handle = await root.getFileHandle('chosen.wsc', { create: true });
+        window.showSaveFilePicker = async () => handle;
+    });
+    await page.click('#lblSaveScheme');
+    await openDialog(page, 'saveReport');
+}
+
+const readPicked = (page) => page.evaluate(async () => {
+    const root = await navigator.storage.getDirectory();
+    const f = await (await root.getFileHandle('chosen.wsc')).getFile();
+    return [...new Uint8Array(await f.arrayBuffer())];
+});
+
+// Every state the page shows, in one visit: `check(name)` runs in each.
+async function everyState(page, check) {
+    await check('start-up');
+    await page.click('#lblModifyGame');
+    await page.waitForSelector('#optionsPage1:not([hidden])');
+    await check('option page 1');
+    await page.click('#modifyGameOptionsPage2');
+    await page.waitForSelector('#optionsPage2:not([hidden])');
+    await check('option page 2');
+    await page.click('#lblModifyWeapons');
+    await page.waitForSelector('#weaponPanel:not([hidden])');
+    await check('weapon panel');
+    await page.click('#Label1');
+    await openDialog(page, 'exitQuestion');
+    await check('exit question');
+    await closeDialog(page, 'exitQuestion', 'button.command:last-of-type');
+    await saveByPicker(page);
+    await check('save report');
+    await closeDialog(page, 'saveReport', 'button.command');
+    // The saved start-up scheme loads back: a load that succeeds.
+    await load(page, file('saved.wsc', Buffer.from(await readPicked(page))));
+    await page.waitForFunction(() => performance.getEntriesByName('vallorn-load').length === 1);
+    await load(page, file('ten bytes.wsc', Buffer.alloc(10)));
+    await openDialog(page, 'failureReport');
+    await check('failure report');
+    await closeDialog(page, 'failureReport', 'button.command');
+    for (const name of ['secretArea', 'wobblyGnat']) {
+        await load(page, file(`my ${layout.main.phrases[name]} file.wsc`, Buffer.alloc(10)));
+        await openDialog(page, name);
+        await check(`${name} picture window`);
+        await closeDialog(page, name, '.close');
+    }
+}
+
+// everyState, then a save by download (the browsers without File System
+// Access) and the exit question's "Yes", which builds the window anew.
+async function fullVisit(page) {
+    await everyState(page, async () => {});
+    const downloads = join(work, 'downloads');
+    mkdirSync(downloads, { recursive: true });
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await page.evaluate(() => delete window.showSaveFilePicker);
+    await page.click('#lblSaveScheme');
+    await openDialog(page, 'saveReport');
+    await closeDialog(page, 'saveReport', 'button.command');
+    for (let i = 0; i < 100 && !existsSync(join(downloads, 'saved.wsc')); ++i)
+        await new Promise((r) => setTimeout(r, 50));
+    assert.ok(existsSync(join(downloads, 'saved.wsc')), 'the download arrived');
+    await page.click('#Label1');
+    await openDialog(page, 'exitQuestion');
+    await closeDialog(page, 'exitQuestion', 'button.command:first-of-type');
+    await page.waitForSelector('main #lblModifyGame');
+}
+
+const cases = {
+    // No violation of axe's WCAG 2.1 A and AA rules in any state.
+    async axe() {
+        const source = readFileSync(join(web, 'node_modules/axe-core/axe.min.js'), 'utf8');
+        const found = {};
+        await withPage(async (page) => {
+            // Through the DevTools protocol, which the page's policy does not govern.
+            await page.evaluate(source);
+            // The links' hit areas, grown by index.html: each link still answers
+            // all over its own box, and holds the 24 px square Lighthouse asks for.
+            const links = await page.$$eval('a.link', (as) => as.map((a) => {
+                const main = a.offsetParent.getBoundingClientRect();
+                const [l, t, w, h] = [main.left + a.offsetLeft, main.top + a.offsetTop, a.offsetWidth, a.offsetHeight];
+                // Within the window, which clips the last link by a pixel.
+                const r = Math.min(l + w, main.right);
+                const points = [[l + 1, t + h / 2], [(l + r) / 2, t + 2], [(l + r) / 2, t + h / 2], [(l + r) / 2, t + h - 2], [r - 1, t + h / 2]];
+                return [a.id, points.map(([x, y]) => document.elementFromPoint(x, y)?.id)];
+            }));
+            assert.ok(links.length > 0);
+            for (const [id, hits] of links)
+                assert.deepEqual(hits, hits.map(() => id), `a click on ${id} reaches it`);
+            const small = await page.evaluate(() => window.axe.run(document, { runOnly: { type: 'rule', values: ['target-size'] } })
+                .then((r) => r.violations.flatMap((v) => v.nodes.map((n) => n.target.join(' ')))));
+            assert.deepEqual(small, [], 'targets under 24 px at start-up');
+            await everyState(page, async (state) => {
+                const result = await page.evaluate(() => window.axe.run(document, {
+                    runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
+                    resultTypes: ['violations'],
+                }).then((r) => ({
+                    passes: r.passes.length,
+                    violations: r.violations.map((v) => ({ id: v.id, help: v.help, nodes: v.nodes.map((n) => `${n.target.join(' ')}: ${n.failureSummary}`) })),
+                })));
+                console.log(`${state}: ${result.violations.length} violations, ${result.passes} rules passed`);
+                assert.ok(result.passes > 0, `axe ran no rule in ${state}`);
+                if (result.violations.length)
+                    found[state] = result.violations;
+            });
+        });
+        assert.deepEqual(found, {}, `axe found violations:\n${JSON.stringify(found, null, 2)}`);
+    },
+
+    // Every request of a first visit and of loads and saves goes to the
+    // page's own origin, the page's workers' too; a first visit at 1x
+    // transfers at most 300 KB.
+    async requests() {
+        const requests = [];
+        const sizes = new Map();
+        const watch = (session, from) => {
+            session.on('Network.requestWillBeSent', (e) => requests.push({ from, url: e.request.url, id: e.requestId }));
+            session.on('Network.loadingFinished', (e) => from === 'page' && sizes.set(e.requestId, e.encodedDataLength));
+            return session.send('Network.enable');
+        };
+        let firstVisit;
+        await withPage(async (page, url) => {
+            await page.waitForNetworkIdle({ idleTime: 500 });
+            firstVisit = requests.filter((r) => r.from === 'page').map((r) => ({ url: r.url.replace(url, '/'), bytes: sizes.get(r.id) }));
+            await fullVisit(page);
+            await page.waitForNetworkIdle({ idleTime: 500 });
+            const origin = new URL(url).origin;
+            const away = requests.filter((r) => new URL(r.url).origin !== origin);
+            assert.deepEqual(away, [], 'requests that leave the page\'s origin');
+            assert.ok(requests.some((r) => r.url.endsWith('.jpg')), 'the picture windows fetched their photos');
+        }, {
+            async before(page, browser) {
+                browser.on('targetcreated', async (target) => {
+                    if (['worker', 'service_worker', 'shared_worker'].includes(target.type()))
+                        await watch(await target.createCDPSession(), target.type());
+                });
+                await watch(await page.createCDPSession(), 'page');
+            },
+        });
+        for (const r of firstVisit)
+            console.log(`${String(r.bytes).padStart(8)}  ${r.url}`);
+        const total = firstVisit.reduce((sum, r) => sum + (r.bytes ?? 0), 0);
+        console.log(`first visit at 1x: ${total} bytes in ${firstVisit.length} requests`);
+        assert.ok(firstVisit.every((r) => r.bytes > 0), 'every request of the first visit finished');
+        assert.ok(total <= 300_000, `the first visit transfers ${total} bytes, above 300,000`);
+    },
+
+    // The page's policy allows its own files, its style block and compiling
+    // WebAssembly, nothing inline else; nothing the page does breaks it.
+    async csp() {
+        const reports = [];
+        await withPage(async (page) => {
+            const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
+            const directives = Object.fromEntries(policy.split(';').map((d) => d.trim().split(/\s+/)).map(([name, ...sources]) => [name, sources]));
+            console.log(`policy: ${policy}`);
+            const allowed = /^('self'|'none'|'wasm-unsafe-eval'|'sha256-[A-Za-z0-9+/]{43}=')$/;
+            for (const [name, sources] of Object.entries(directives))
+                assert.ok(sources.every((s) => allowed.test(s)), `${name} allows no more than the page's own: ${sources}`);
+            assert.deepEqual(directives['default-src'], ["'self'"]);
+            assert.deepEqual(directives['script-src'], ["'self'", "'wasm-unsafe-eval'"]);
+            for (const name of ['object-src', 'base-uri', 'form-action'])
+                assert.deepEqual(directives[name], ["'none'"], name);
+
+            await fullVisit(page);
+            const violations = await page.evaluate(() => window.violations);
+            assert.deepEqual({ violations, reports }, { violations: [], reports: [] }, 'the policy was broken');
+
+            // The policy holds, and both ways of hearing of a violation work:
+            // an inline style and an inline script are refused and reported.
+            const refused = await page.evaluate(async () => {
+                const style = document.createElement('style');
+                style.textContent = 'main { opacity: 0.5 }';
+                document.head.append(style);
+                const script = document.createElement('script');
+                script.textContent = 'window.inlineRan = true';
+                document.head.append(script);
+                await new Promise((r) => setTimeout(r, 100));
+                return {
+                    opacity: getComputedStyle(document.querySelector('main')).opacity,
+                    inlineRan: window.inlineRan ?? false,
+                    directives: window.violations.map((v) => v.directive).sort(),
+                };
+            });
+            assert.deepEqual(refused, { opacity: '1', inlineRan: false, directives: ['script-src-elem', 'style-src-elem'] });
+            for (let i = 0; i < 50 && reports.length < 2; ++i)
+                await new Promise((r) => setTimeout(r, 20));
+            assert.deepEqual(reports.map((r) => /^\w+ inline \w+/.exec(r)?.[0]).sort(), ['Applying inline style', 'Executing inline script']);
+        }, {
+            async before(page) {
+                await page.evaluateOnNewDocument(() => {
+                    window.violations = [];
+                    document.addEventListener('securitypolicyviolation', (e) => window.violations.push({ directive: e.effectiveDirective, blocked: e.blockedURI, sample: e.sample }));
+                });
+                const cdp = await page.createCDPSession();
+                cdp.on('Log.entryAdded', ({ entry }) => /Content Security Policy/i.test(entry.text) && reports.push(entry.text));
+                await cdp.send('Log.enable');
+            },
+        });
+    },
+
+    // Lighthouse's desktop run: accessibility and best practices 1.0;
+    // performance and SEO printed.
+    async lighthouse() {
+        // Nothing leaves this machine: the test runs where only the loopback exists.
+        const interfaces = readFileSync('/proc/net/dev', 'utf8').split('\n').slice(2)
+            .map((l) => l.split(':')[0].trim()).filter(Boolean);
+        assert.deepEqual(interfaces, ['lo'], 'run this case in a network namespace of its own (tests/web/offline.sh)');
+        const lighthouse = (await import(pathToFileURL(join(web, 'node_modules/lighthouse/core/index.js')))).default;
+        const desktop = (await import(pathToFileURL(join(web, 'node_modules/lighthouse/core/config/desktop-config.js')))).default;
+        const server = await serve(resolve(args.page));
+        const url = `http://127.0.0.1:${server.address().port}/`;
+        const browser = await launch();
+        let lhr;
+        try {
+            const page = await browser.newPage();
+            ({ lhr } = await lighthouse(url, { logLevel: 'error', output: 'json' }, desktop, page));
+        } finally {
+            await browser.close();
+            server.close();
+        }
+        writeFileSync(join(work, 'lighthouse.json'), JSON.stringify(lhr, null, 1));
+        assert.equal(lhr.runtimeError, undefined, `Lighthouse failed: ${JSON.stringify(lhr.runtimeError)}`);
+        const scores = Object.fromEntries(Object.values(lhr.categories).map((c) => [c.id, c.score]));
+        console.log(`Lighthouse ${lhr.lighthouseVersion}, Chromium ${lhr.environment.hostUserAgent.match(/Chrome\/[\d.]+/)?.[0]}: ${JSON.stringify(scores)}`);
+        const metrics = ['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time', 'cumulative-layout-shift', 'speed-index'];
+        console.log(metrics.map((m) => `${m} ${lhr.audits[m].displayValue}`).join(', '));
+        const failing = (id) => lhr.categories[id].auditRefs
+            .filter((r) => r.weight > 0 && lhr.audits[r.id].score !== null && lhr.audits[r.id].score < 1)
+            .map((r) => {
+                const a = lhr.audits[r.id];
+                const items = (a.details?.items ?? []).map((i) => i.node?.snippet ?? i.node?.selector ?? i.url ?? JSON.stringify(i));
+                return `${id}: ${r.id} (${a.score}) ${a.title}${items.length ? `\n    ${items.join('\n    ')}` : ''}`;
+            });
+        const all = ['performance', 'accessibility', 'best-practices', 'seo'].flatMap(failing);
+        if (all.length)
+            console.log(`Audits below 1:\n  ${all.join('\n  ')}`);
+        for (const id of ['accessibility', 'best-practices'])
+            assert.equal(scores[id], 1, `${id} scores ${scores[id]}:\n  ${failing(id).join('\n  ')}`);
+    },
+};
+
+const run = cases[args.case];
+if (!run)
+    throw new Error(`no case ${args.case}`);
+const started = Date.now();
+run().then(
+    () => console.log(`${args.case}: passed (${((Date.now() - started) / 1000).toFixed(1)} s)`),
+    (e) => {
+        console.error(e);
+        process.exitCode = 1;
+    },
+);
