@@ -3,7 +3,9 @@
 // pictures the desktop's windows show, the web app manifest, and the service
 // worker that keeps them all for offline use.
 //
-//   node build.mjs --module vallorn-scheme.js --facts PAGE_FACTS_DIR --out DIR
+//   node build.mjs [--module vallorn-scheme.js] [--facts PAGE_FACTS_DIR] [--out DIR]
+//
+// Without arguments (npm run build), the web and linux presets' folders.
 
 import * as esbuild from 'esbuild';
 import { createHash } from 'node:crypto';
@@ -14,15 +16,16 @@ import { fileURLToPath } from 'node:url';
 const here = dirname(fileURLToPath(import.meta.url));
 
 function parseArgs(argv) {
-    const args = {};
+    const build = join(here, '..', 'build');
+    const args = {
+        module: join(build, 'web/web/wasm/vallorn-scheme.js'),
+        facts: join(build, 'test/tests/web/page-facts'),
+        out: join(build, 'web/page'),
+    };
     for (let i = 0; i < argv.length; i += 2) {
         if (!['--module', '--facts', '--out'].includes(argv[i]))
             throw new Error(`unknown argument ${argv[i]}`);
         args[argv[i].slice(2)] = resolve(argv[i + 1]);
-    }
-    for (const need of ['module', 'facts', 'out']) {
-        if (!args[need])
-            throw new Error(`--${need} is missing`);
     }
     return args;
 }

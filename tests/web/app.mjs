@@ -210,7 +210,9 @@ const cases = {
             server.log.length = 0;
             await page.reload();
             await page.waitForSelector('body[data-ready="true"]');
-            await sleep(500);
+            // The last file a visit asks for: the small windows' pictures, once the window shows.
+            await until('the small windows\' pictures', () => page.evaluate((src) =>
+                performance.getEntriesByType('resource').some((e) => e.name.endsWith(src)), layout.exitQuestion.picture.src));
             // The browser fetches a manifest's icons itself, to judge the page
             // installable, past the page and its worker.
             const icons = layout.app.icons.map((i) => `/${i.src}`);
@@ -271,7 +273,6 @@ const cases = {
             }));
             await page.click('#reloadPage');
             assert.equal(await asked, 'beforeunload');
-            await sleep(300);
             assert.ok(await page.evaluate(() => window.sameDocument), 'staying keeps the page');
             await page.close();
 
@@ -413,7 +414,11 @@ const cases = {
             }, name, bytes, text);
             // The page hands its consumer to the stand-in, and the test calls it as the system would.
             const fresh = () => open(browser, server.url, { context, before: () => {
-                window.launchQueue = { setConsumer: (consumer) => (window.launch = consumer) };
+                // Chromium's own launchQueue is read-only: the stand-in replaces it.
+                Object.defineProperty(window, 'launchQueue', {
+                    configurable: true,
+                    value: { setConsumer: (consumer) => (window.launch = consumer) },
+                });
             } });
             const system = (p, name, bytes) => p.evaluate(async (name, bytes) => {
                 const root = await navigator.storage.getDirectory();
@@ -421,7 +426,8 @@ const cases = {
                 const w = await handle.createWritable();
                 await w.write(new Uint8Array(bytes));
                 await w.close();
-                await window.launch({ files: [handle] });
+                // As the browser does, without waiting for the consumer.
+                window.launch({ files: [handle] });
             }, name, bytes);
             const link = toolLink(rich, server.url);
             // Each way with a scheme that loads and one that fails (a cut link for a link).
@@ -433,7 +439,7 @@ const cases = {
             for (const [way, [good, bad]] of Object.entries(ways)) {
                 const p = await fresh();
                 await good(p);
-                await sleep(200);
+                await until(`${way} to load`, () => p.evaluate(() => performance.getEntriesByName('vallorn-load').length === 1));
                 const saved = await saveDownload(p, basename(rich));
                 assert.ok(saved.equals(expected), `${way}: saved back differs ${differs(saved, expected)}`);
                 // What fails changes nothing and says why.

@@ -50,7 +50,7 @@ const rich = join(vectors, 'golden-kept-bytes');
 // The page in a new session of the engine. With `download`, Chromium too
 // saves by download, the other engines' only way.
 async function withPage(use, { scale = 1, download = false } = {}) {
-    const server = await serve(args.page);
+    const server = await serve(args.page, { allowEval: args.engine === 'webkit' });
     const url = `http://127.0.0.1:${server.address().port}/`;
     let page;
     try {

@@ -22,10 +22,14 @@ export function parseArgs(argv, need = []) {
     return args;
 }
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png', '.jpg': 'image/jpeg' };
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png', '.jpg': 'image/jpeg',
+    '.css': 'text/css', '.webmanifest': 'application/manifest+json' };
 
 // The files under root on 127.0.0.1 at a free port, for one run only.
-export function serve(root) {
+// allowEval: WebKit's WebDriver runs a test's scripts as strings that the
+// page's policy would refuse, so for it the page allows eval; the policy
+// itself is checked in Chromium (quality.mjs).
+export function serve(root, { allowEval = false } = {}) {
     const top = resolve(root);
     const server = createServer((req, res) => {
         const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -35,7 +39,8 @@ export function serve(root) {
             return;
         }
         res.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
-        res.end(readFileSync(file));
+        const body = readFileSync(file);
+        res.end(allowEval && file.endsWith('.html') ? body.toString().replace("script-src 'self'", "script-src 'self' 'unsafe-eval'") : body);
     });
     return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(server)));
 }
