@@ -11,18 +11,12 @@
 
 import { execFileSync, spawnSync } from 'node:child_process';
 import { copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
-import { basename, extname, join, resolve } from 'node:path';
+import { basename, join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
+import { downloaded, firstDifference, parseArgs, serve, waitUntil } from './support.mjs';
 
-const args = {};
-for (let i = 2; i < process.argv.length; i += 2)
-    args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-for (const need of ['case', 'page', 'layout', 'web', 'tool', 'dump', 'facts', 'work']) {
-    if (!args[need])
-        throw new Error(`--${need} is missing`);
-}
+const args = parseArgs(process.argv.slice(2), ['case', 'page', 'layout', 'web', 'tool', 'dump', 'facts', 'work']);
 const puppeteer = createRequire(join(resolve(args.web), 'package.json'))('puppeteer-core');
 const layout = JSON.parse(readFileSync(args.layout, 'utf8'));
 const facts = Object.fromEntries(readFileSync(args.facts, 'utf8').split('\n').filter((l) => /^VALLORN_\w+=/.test(l))
@@ -35,54 +29,6 @@ const vectors = join(work, 'vectors');
 mkdirSync(vectors);
 execFileSync(args.dump, ['--vectors', vectors]);
 const golden = readFileSync(join(vectors, 'golden'));
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function until(what, test, ms = 10_000) {
-    const end = Date.now() + ms;
-    for (;;) {
-        const value = await test();
-        if (value)
-            return value;
-        if (Date.now() > end)
-            throw new Error(`timed out waiting for ${what}`);
-        await sleep(50);
-    }
-}
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
-    '.jpg': 'image/jpeg', '.css': 'text/css', '.webmanifest': 'application/manifest+json' };
-
-// The page's files on 127.0.0.1, with a log of every request line it was
-// sent; it can stop and start again on the same port, and serve another folder.
-class Server {
-    constructor(root) {
-        this.root = resolve(root);
-        this.log = [];
-    }
-
-    async start(port = 0) {
-        this.server = createServer((req, res) => {
-            this.log.push(req.url);
-            const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-            const file = join(this.root, path.endsWith('/') ? `${path}index.html` : path);
-            if (!file.startsWith(this.root) || !existsSync(file)) {
-                res.writeHead(404).end();
-                return;
-            }
-            res.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream', 'Cache-Control': 'no-cache' });
-            res.end(readFileSync(file));
-        });
-        await new Promise((ok) => this.server.listen(port, '127.0.0.1', ok));
-        this.url = `http://127.0.0.1:${this.server.address().port}/`;
-        return this;
-    }
-
-    async stop() {
-        this.server.closeAllConnections();
-        await new Promise((ok) => this.server.close(ok));
-    }
-}
-
 async function withBrowser(use) {
     const browser = await puppeteer.launch({
         executablePath: '/usr/bin/chromium',
@@ -138,7 +84,7 @@ async function saveDownload(page, name) {
     await page.click('#lblSaveScheme');
     await dialog(page, 'saveReport');
     await closeReport(page, 'saveReport');
-    await until(`the download ${name}`, () => existsSync(path) && !existsSync(`${path}.crdownload`));
+    await waitUntil(`the download ${name}`, () => existsSync(path) && !existsSync(`${path}.crdownload`));
     return readFileSync(path);
 }
 
@@ -167,11 +113,6 @@ function unchangedEdit(path) {
 
 const toolLink = (path, base) => execFileSync(args.tool, ['link', path, '--base', base], { encoding: 'utf8' }).trim();
 
-function differs(a, b) {
-    const at = [...a].findIndex((x, i) => x !== b[i]);
-    return at < 0 && a.length === b.length ? 'none' : `at byte ${at < 0 ? Math.min(a.length, b.length) : at} (lengths ${a.length}, ${b.length})`;
-}
-
 const pageValue = (page, id) => page.$eval(`[data-option="${id}"]`, (c) => (c.type === 'checkbox' ? String(c.checked) : c.value));
 
 // Files for the link table: the start-up file, a file with every byte the
@@ -190,13 +131,13 @@ const cases = {
     // shows the page, which then loads and saves byte for byte. A second
     // visit asks the server for nothing but the worker's update check.
     async offline() {
-        const server = await new Server(args.page).start();
+        const server = await serve(args.page);
         await withBrowser(async (browser) => {
             const page = await open(browser, server.url);
             const cdp = await page.createCDPSession();
             const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
             assert.deepEqual(installabilityErrors, [], 'Chromium finds nothing missing to install the page');
-            await until('the worker to control the page', () => page.evaluate(() => !!navigator.serviceWorker.controller));
+            await waitUntil('the worker to control the page', () => page.evaluate(() => !!navigator.serviceWorker.controller));
             const cached = await page.evaluate(async () => {
                 const names = await caches.keys();
                 const urls = (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname);
@@ -207,16 +148,16 @@ const cases = {
                 `/${layout.main.background.src2x}`, `/${layout.wobblyGnat.picture.src2x}`])
                 assert.ok(cached.urls.includes(need), `the worker keeps ${need}`);
 
-            server.log.length = 0;
+            server.requests.length = 0;
             await page.reload();
             await page.waitForSelector('body[data-ready="true"]');
             // The last file a visit asks for: the small windows' pictures, once the window shows.
-            await until('the small windows\' pictures', () => page.evaluate((src) =>
+            await waitUntil('the small windows\' pictures', () => page.evaluate((src) =>
                 performance.getEntriesByType('resource').some((e) => e.name.endsWith(src)), layout.exitQuestion.picture.src));
             // The browser fetches a manifest's icons itself, to judge the page
             // installable, past the page and its worker.
             const icons = layout.app.icons.map((i) => `/${i.src}`);
-            assert.deepEqual(server.log.filter((u) => u !== '/sw.js' && !icons.includes(u)), [], 'a visit after the first asks only for the worker');
+            assert.deepEqual(server.requests.filter((u) => u !== '/sw.js' && !icons.includes(u)), [], 'a visit after the first asks only for the worker');
 
             await server.stop();
             await page.reload();
@@ -229,7 +170,7 @@ const cases = {
             await page.select(`select[data-option="${id}"]`, value);
             const saved = await saveDownload(page, basename(rich));
             const expected = readFileSync(nativeSave(rich, [`${id}=${value}`]));
-            assert.ok(saved.equals(expected), `the offline save differs ${differs(saved, expected)}`);
+            assert.ok(saved.equals(expected), `the offline save differs ${firstDifference(saved, expected)}`);
             assert.deepEqual(page.errors, []);
         });
     },
@@ -240,7 +181,7 @@ const cases = {
     async update() {
         const served = join(work, 'served');
         cpSync(args.page, served, { recursive: true });
-        const server = await new Server(served).start();
+        const server = await serve(served);
         const newBuild = () => {
             const sw = join(served, 'sw.js');
             const text = readFileSync(sw, 'utf8');
@@ -253,7 +194,7 @@ const cases = {
         const update = (page) => page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
         await withBrowser(async (browser) => {
             const page = await open(browser, server.url);
-            await until('the worker', () => page.evaluate(() => !!navigator.serviceWorker.controller));
+            await waitUntil('the worker', () => page.evaluate(() => !!navigator.serviceWorker.controller));
             const [first] = await cacheNames(page);
             // An edit no save has written.
             await page.click('#lblModifyGame');
@@ -278,14 +219,14 @@ const cases = {
 
             // Nothing unsaved: the new build takes over without a word or a reload.
             const clean = await open(browser, server.url);
-            await until('the second build to take over', async () => {
+            await waitUntil('the second build to take over', async () => {
                 const names = await cacheNames(clean);
                 return names.length === 1 && names[0] === second && !(await waiting(clean));
             });
             await clean.evaluate(() => (window.sameDocument = true));
             const third = newBuild();
             await update(clean);
-            await until('the third build to take over', async () => {
+            await waitUntil('the third build to take over', async () => {
                 const names = await cacheNames(clean);
                 return names.length === 1 && names[0] === third;
             });
@@ -300,7 +241,7 @@ const cases = {
     // name and bytes, and save back byte for byte; the fragment leaves the
     // address and never reaches the server.
     async links() {
-        const server = await new Server(args.page).start();
+        const server = await serve(args.page);
         await withBrowser(async (browser) => {
             const origin = server.url.replace(/\/$/, '');
             await browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
@@ -314,14 +255,14 @@ const cases = {
                 // The page's own link for the same file, loaded and unchanged.
                 await load(maker, path);
                 await maker.click('#copyLink');
-                await until('the status line', () => maker.$eval('.status', (s) => s.textContent === 'Link copied.'));
+                await waitUntil('the status line', () => maker.$eval('.status', (s) => s.textContent === 'Link copied.'));
                 const copied = await maker.evaluate(() => navigator.clipboard.readText());
                 for (const [who, text] of [['the tool', link], ['Copy Link', copied]]) {
                     const context = await browser.createBrowserContext();
                     const page = await open(context.browser(), text, { context });
                     assert.equal(await page.evaluate(() => location.hash), '', `${who}: the fragment left the address`);
                     const saved = await saveDownload(page, name);
-                    assert.ok(saved.equals(expected), `${who}'s link for ${name} saved back differs ${differs(saved, expected)}`);
+                    assert.ok(saved.equals(expected), `${who}'s link for ${name} saved back differs ${firstDifference(saved, expected)}`);
                     assert.deepEqual(page.errors, []);
                     await context.close();
                 }
@@ -332,7 +273,7 @@ const cases = {
             const value = await maker.$eval('#optionsPage1 select', (s) => s.options[1].value);
             await maker.select(`select[data-option="${id}"]`, value);
             await maker.click('#copyLink');
-            await until('the status line', () => maker.$eval('.status', (s) => s.textContent === 'Link copied.'));
+            await waitUntil('the status line', () => maker.$eval('.status', (s) => s.textContent === 'Link copied.'));
             const edited = await maker.evaluate(() => navigator.clipboard.readText());
             const context = await browser.createBrowserContext();
             const page = await open(browser, edited, { context });
@@ -348,19 +289,19 @@ const cases = {
             await load(maker, long);
             await maker.evaluate(() => navigator.clipboard.writeText('before'));
             await maker.click('#copyLink');
-            const said = await until('the refusal', () => maker.$eval('.status', (s) => s.textContent));
+            const said = await waitUntil('the refusal', () => maker.$eval('.status', (s) => s.textContent));
             assert.match(said, /2000/, `the refusal names the limit: ${said}`);
             assert.equal(await maker.evaluate(() => navigator.clipboard.readText()), 'before');
             assert.deepEqual(maker.errors, []);
         });
         await server.stop();
-        assert.ok(server.log.length > 0);
-        assert.deepEqual(server.log.filter((u) => u.includes('#') || u.includes('wsc1')), [], 'no fragment reached the server');
+        assert.ok(server.requests.length > 0);
+        assert.deepEqual(server.requests.filter((u) => u.includes('#') || u.includes('wsc1')), [], 'no fragment reached the server');
     },
 
     // A damaged link loads nothing and says why; the page keeps what it held.
     async 'damaged-links'() {
-        const server = await new Server(args.page).start();
+        const server = await serve(args.page);
         const good = toolLink(file('golden.wsc', golden), server.url);
         const fragment = good.slice(good.indexOf('#') + 1);
         const changed = fragment.slice(0, 60) + (fragment[60] === 'A' ? 'B' : 'A') + fragment.slice(61);
@@ -398,7 +339,7 @@ const cases = {
     // a stand-in for launchQueue, as a test cannot launch an installed app)
     // each load like a chosen file, with the same failure reports.
     async 'ways-in'() {
-        const server = await new Server(args.page).start();
+        const server = await serve(args.page);
         const rich = join(vectors, 'golden-kept-bytes');
         const expected = readFileSync(nativeSave(rich));
         const richBytes = [...readFileSync(rich)];
@@ -439,9 +380,9 @@ const cases = {
             for (const [way, [good, bad]] of Object.entries(ways)) {
                 const p = await fresh();
                 await good(p);
-                await until(`${way} to load`, () => p.evaluate(() => performance.getEntriesByName('vallorn-load').length === 1));
+                await waitUntil(`${way} to load`, () => p.evaluate(() => performance.getEntriesByName('vallorn-load').length === 1));
                 const saved = await saveDownload(p, basename(rich));
-                assert.ok(saved.equals(expected), `${way}: saved back differs ${differs(saved, expected)}`);
+                assert.ok(saved.equals(expected), `${way}: saved back differs ${firstDifference(saved, expected)}`);
                 // What fails changes nothing and says why.
                 await bad(p);
                 await dialog(p, 'failureReport');
@@ -462,7 +403,7 @@ const cases = {
     // asks; picture windows stand clear of the commands, move by their title
     // bars and as wide as their pictures; a modal window keeps the focus.
     async 'desktop-manners'() {
-        const server = await new Server(args.page).start();
+        const server = await serve(args.page);
         await withBrowser(async (browser) => {
             const page = await open(browser, server.url);
             // Leaving an unchanged page asks nothing.
@@ -488,7 +429,7 @@ const cases = {
             assert.notEqual(await checked(), before);
             // Not page.reload(), which would wait for a navigation the answer cancels.
             await page.evaluate(() => setTimeout(() => location.reload()));
-            await until('the leave-page question', () => asked === 1);
+            await waitUntil('the leave-page question', () => asked === 1);
             assert.equal(await checked(), !before, 'staying keeps the change');
             // A save is written: nothing unsaved any more.
             await saveDownload(page, 'scheme.wsc');

@@ -5,7 +5,7 @@
 // The lines are printed here from the module's answers alone; what a scheme
 // means comes from the module's catalogue, never from this script.
 //
-//   node compare.mjs --native DUMP --module vallorn-scheme.js --library library.mjs --vectors DIR FILE...
+//   node compare.mjs --native DUMP --module vallorn-scheme.js --library library.mjs --vectors DIR -- FILE...
 //
 // library.mjs is the page's own wrapper of the C functions and its scheme
 // model (web/src/node.ts), bundled for Node: the check goes through the code
@@ -16,22 +16,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:f
 import { createRequire } from 'node:module';
 import { basename, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-
-function parseArgs(argv) {
-    const args = { files: [] };
-    for (let i = 0; i < argv.length; ++i) {
-        const a = argv[i];
-        if (a === '--native' || a === '--module' || a === '--library' || a === '--vectors')
-            args[a.slice(2)] = argv[++i];
-        else
-            args.files.push(a);
-    }
-    for (const need of ['native', 'module', 'library', 'vectors']) {
-        if (!args[need])
-            throw new Error(`--${need} is missing`);
-    }
-    return args;
-}
+import { parseArgs } from './support.mjs';
 
 const hex = (b) => b.toString(16).padStart(2, '0');
 
@@ -176,7 +161,8 @@ function blocks(lines) {
 }
 
 async function main() {
-    const args = parseArgs(process.argv.slice(2));
+    const args = parseArgs(process.argv.slice(2), ['native', 'module', 'library', 'vectors']);
+    args.files = args.rest ?? [];
     const started = Date.now();
     if (!existsSync(args.native))
         throw new Error(`No native dump program at ${args.native}: build the linux preset's vallorn-scheme-dump (scripts/web.sh native)`);

@@ -9,24 +9,13 @@
 // loopback: tests/web/offline.sh), requests, csp.
 
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
-import { extname, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import assert from 'node:assert/strict';
+import { parseArgs, serve } from './support.mjs';
 
-function parseArgs(argv) {
-    const args = {};
-    for (let i = 0; i < argv.length; i += 2)
-        args[argv[i].replace(/^--/, '')] = argv[i + 1];
-    for (const need of ['case', 'page', 'layout', 'web', 'work']) {
-        if (!args[need])
-            throw new Error(`--${need} is missing`);
-    }
-    return args;
-}
-
-const args = parseArgs(process.argv.slice(2));
+const args = parseArgs(process.argv.slice(2), ['case', 'page', 'layout', 'web', 'work']);
 if (!existsSync(join(args.page, 'index.html')))
     throw new Error(`No page at ${args.page}: build it with scripts/web.sh page`);
 const web = resolve(args.web);
@@ -35,26 +24,6 @@ const layout = JSON.parse(readFileSync(args.layout, 'utf8'));
 const work = resolve(args.work);
 rmSync(work, { recursive: true, force: true });
 mkdirSync(work, { recursive: true });
-
-// What a static host sends for the page's files.
-const types = {
-    '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-    '.png': 'image/png', '.jpg': 'image/jpeg', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
-};
-
-function serve(root) {
-    const server = createServer((req, res) => {
-        const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-        const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
-        if (!file.startsWith(root) || !existsSync(file)) {
-            res.writeHead(404).end();
-            return;
-        }
-        res.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
-        res.end(readFileSync(file));
-    });
-    return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(server)));
-}
 
 function launch() {
     return puppeteer.launch({

@@ -7,9 +7,15 @@ import { createServer } from 'node:http';
 import { dirname, extname, join, resolve } from 'node:path';
 import { deflateSync, inflateSync } from 'node:zlib';
 
-// --name value pairs; every name in `need` must be given.
+// --name value pairs; every name in `need` must be given. What follows a
+// lone -- is a list, args.rest.
 export function parseArgs(argv, need = []) {
     const args = {};
+    const end = argv.indexOf('--');
+    if (end >= 0) {
+        args.rest = argv.slice(end + 1);
+        argv = argv.slice(0, end);
+    }
     for (let i = 0; i < argv.length; i += 2) {
         if (!argv[i].startsWith('--') || i + 1 >= argv.length)
             throw new Error(`expected --name value, got ${argv.slice(i).join(' ')}`);
@@ -22,16 +28,22 @@ export function parseArgs(argv, need = []) {
     return args;
 }
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png', '.jpg': 'image/jpeg',
-    '.css': 'text/css', '.webmanifest': 'application/manifest+json' };
+// What a static host sends for the page's files.
+const types = {
+    '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+    '.png': 'image/png', '.jpg': 'image/jpeg', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+};
 
-// The files under root on 127.0.0.1 at a free port, for one run only.
+// The files under root on 127.0.0.1 at a free port, for one run only; the
+// server's `requests` lists every address it was asked for, `url` is its
+// own, and `stop()` ends it with its connections.
 // allowEval: WebKit's WebDriver runs a test's scripts as strings that the
 // page's policy would refuse, so for it the page allows eval; the policy
 // itself is checked in Chromium (quality.mjs).
 export function serve(root, { allowEval = false } = {}) {
     const top = resolve(root);
     const server = createServer((req, res) => {
+        server.requests.push(req.url);
         const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
         const file = join(top, path.endsWith('/') ? `${path}index.html` : path);
         if (!file.startsWith(top) || !existsSync(file)) {
@@ -42,7 +54,15 @@ export function serve(root, { allowEval = false } = {}) {
         const body = readFileSync(file);
         res.end(allowEval && file.endsWith('.html') ? body.toString().replace("script-src 'self'", "script-src 'self' 'unsafe-eval'") : body);
     });
-    return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(server)));
+    server.requests = [];
+    server.stop = () => {
+        server.closeAllConnections();
+        return new Promise((ok) => server.close(ok));
+    };
+    return new Promise((ok) => server.listen(0, '127.0.0.1', () => {
+        server.url = `http://127.0.0.1:${server.address().port}/`;
+        ok(server);
+    }));
 }
 
 // Calls `check` until it gives a truthy value, which it returns; throws once
