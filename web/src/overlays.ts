@@ -208,21 +208,6 @@ function movable(d: HTMLElement, bar: HTMLElement): void {
     bar.addEventListener('pointercancel', stop);
 }
 
-// Some browsers show their downloads panel when a download starts, and it
-// keeps the keyboard: the open report would no longer answer Return or
-// Space. The page takes the keyboard back once, as the panel opens.
-export function keepFocusAfterDownload(): void {
-    const refocus = () => {
-        window.removeEventListener('blur', onBlur);
-        const focused = document.activeElement as HTMLElement | null;
-        window.focus();
-        focused?.focus();
-    };
-    const onBlur = () => setTimeout(refocus);
-    window.addEventListener('blur', onBlur);
-    setTimeout(() => window.removeEventListener('blur', onBlur), 2000);
-}
-
 export function closeAll(): void {
     for (const d of document.querySelectorAll('dialog'))
         d.remove();

@@ -5,7 +5,7 @@
 
 import type { SchemeLibrary } from './library';
 import type { Layout } from './layout';
-import { askToExit, keepFocusAfterDownload, report, showPicture } from './overlays';
+import { askToExit, report, showPicture } from './overlays';
 import { element } from './ui';
 import type { EditorWindow, FileCommands } from './window';
 
@@ -144,7 +144,6 @@ export class SchemeFiles implements FileCommands {
             a.click();
             performance.measure('vallorn-save', { start: started });
             setTimeout(() => URL.revokeObjectURL(a.href), 60_000);
-            keepFocusAfterDownload();
         }
         this.window.scheme.saved();
         await report(this.layout.saveReport, this.window.keyboardUsed, 'saveReport');
