@@ -261,4 +261,16 @@ ReadLink readLink(std::string_view text)
     return r;
 }
 
+const char *linkProblemName(LinkProblem problem)
+{
+    switch (problem) {
+    case LinkProblem::TooLong: return "TooLong";
+    case LinkProblem::BadName: return "BadName";
+    case LinkProblem::Damaged: return "Damaged";
+    case LinkProblem::Version: return "Version";
+    case LinkProblem::None: break;
+    }
+    return "";
+}
+
 } // namespace scheme

@@ -14,21 +14,14 @@ import { copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, rmSync, writ
 import { createRequire } from 'node:module';
 import { basename, join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
-import { downloaded, firstDifference, parseArgs, serve, waitUntil } from './support.mjs';
+import { downloaded, firstDifference, parseArgs, readFacts, runCase, serve, waitUntil, workFolder } from './support.mjs';
 
 const args = parseArgs(process.argv.slice(2), ['case', 'page', 'layout', 'web', 'tool', 'dump', 'facts', 'work']);
 const puppeteer = createRequire(join(resolve(args.web), 'package.json'))('puppeteer-core');
 const layout = JSON.parse(readFileSync(args.layout, 'utf8'));
-const facts = Object.fromEntries(readFileSync(args.facts, 'utf8').split('\n').filter((l) => /^VALLORN_\w+=/.test(l))
-    .map((l) => /^(\w+)=(.*)$/.exec(l).slice(1)).map(([k, v]) => [k, v.replace(/^'(.*)'$/, '$1').replace(/'\\''/g, "'")]));
+const facts = readFacts(args.facts);
+const { work, vectors, golden } = workFolder(args.work, args.dump);
 
-const work = resolve(args.work);
-rmSync(work, { recursive: true, force: true });
-mkdirSync(work, { recursive: true });
-const vectors = join(work, 'vectors');
-mkdirSync(vectors);
-execFileSync(args.dump, ['--vectors', vectors]);
-const golden = readFileSync(join(vectors, 'golden'));
 async function withBrowser(use) {
     const browser = await puppeteer.launch({
         executablePath: '/usr/bin/chromium',
@@ -502,14 +495,4 @@ const cases = {
     },
 };
 
-const run = cases[args.case];
-if (!run)
-    throw new Error(`no case ${args.case}`);
-const started = Date.now();
-run().then(
-    () => console.log(`${args.case}: passed (${((Date.now() - started) / 1000).toFixed(1)} s)`),
-    (e) => {
-        console.error(e);
-        process.exitCode = 1;
-    },
-);
+runCase(cases, args.case);

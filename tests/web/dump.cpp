@@ -172,18 +172,6 @@ void printFile(std::ostream &out, const std::string &path, const Bytes &bytes)
     printEncode(out, "refused-weapon", badWeapon, bytes);
 }
 
-const char *problemWord(LinkProblem problem)
-{
-    switch (problem) {
-    case LinkProblem::TooLong: return "TooLong";
-    case LinkProblem::BadName: return "BadName";
-    case LinkProblem::Damaged: return "Damaged";
-    case LinkProblem::Version: return "Version";
-    case LinkProblem::None: break;
-    }
-    return "";
-}
-
 void printRead(std::ostream &out, const char *what, const std::string &text, const Bytes &file)
 {
     const ReadLink read = readLink(text);
@@ -191,7 +179,7 @@ void printRead(std::ostream &out, const char *what, const std::string &text, con
     if (read.read())
         out << " ok " << read.name << ' ' << read.bytes.size() << (read.bytes == file ? " same" : " differs") << '\n';
     else
-        out << ' ' << problemWord(read.problem) << ": " << read.reason << '\n';
+        out << ' ' << linkProblemName(read.problem) << ": " << read.reason << '\n';
 }
 
 // The file as a link under its own name, read back whole, as a bare fragment,
@@ -206,7 +194,7 @@ void printLinks(std::ostream &out, const std::string &path, const Bytes &bytes, 
         if (link.made())
             out << ' ' << link.link << '\n';
         else
-            out << " refused " << problemWord(link.problem) << ": " << link.reason << '\n';
+            out << " refused " << linkProblemName(link.problem) << ": " << link.reason << '\n';
         return link;
     };
     const MadeLink link = made("link", base, name);

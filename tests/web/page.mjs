@@ -15,7 +15,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync,
 import { basename, join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
 import { engines, launch } from './browsers.mjs';
-import { downloaded, firstDifference, parseArgs, readPng, serve } from './support.mjs';
+import { downloaded, firstDifference, parseArgs, readFacts, readPng, runCase, serve, workFolder } from './support.mjs';
 
 const args = parseArgs(process.argv.slice(2), ['case', 'engine', 'page', 'layout', 'web', 'tool', 'dump', 'facts', 'docs', 'work']);
 if (!existsSync(join(args.page, 'index.html')))
@@ -24,26 +24,10 @@ const has = engines[args.engine];
 if (!has)
     throw new Error(`no engine ${args.engine}`);
 
-// The desktop's captions and sizes, as the build wrote them for the scripts.
-const facts = Object.fromEntries(
-    readFileSync(args.facts, 'utf8')
-        .split('\n')
-        .filter((l) => /^VALLORN_\w+=/.test(l))
-        .map((l) => {
-            const [, k, v] = /^(\w+)=(.*)$/.exec(l);
-            return [k, v.replace(/^'(.*)'$/, '$1').replace(/'\\''/g, "'")];
-        }),
-);
-
-const work = resolve(args.work);
-rmSync(work, { recursive: true, force: true });
-mkdirSync(work, { recursive: true });
-
-// The golden start-up file and its variants, from the native dump program.
-const vectors = join(work, 'vectors');
-mkdirSync(vectors);
-execFileSync(args.dump, ['--vectors', vectors]);
-const golden = readFileSync(join(vectors, 'golden'));
+// The desktop's captions and sizes; the golden start-up file and its
+// variants, from the native dump program.
+const facts = readFacts(args.facts);
+const { work, vectors, golden } = workFolder(args.work, args.dump);
 // A rich file: every byte the layout does not write set, and a tail past it.
 const rich = join(vectors, 'golden-kept-bytes');
 
@@ -472,14 +456,4 @@ const cases = {
     },
 };
 
-const run = cases[args.case];
-if (!run)
-    throw new Error(`no case ${args.case}`);
-const started = Date.now();
-run().then(
-    () => console.log(`${args.case} in ${args.engine}: passed (${((Date.now() - started) / 1000).toFixed(1)} s)`),
-    (e) => {
-        console.error(e);
-        process.exitCode = 1;
-    },
-);
+runCase(cases, args.case);

@@ -13,7 +13,7 @@ import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import assert from 'node:assert/strict';
-import { parseArgs, serve } from './support.mjs';
+import { parseArgs, runCase, serve, workFolder } from './support.mjs';
 
 const args = parseArgs(process.argv.slice(2), ['case', 'page', 'layout', 'web', 'work']);
 if (!existsSync(join(args.page, 'index.html')))
@@ -21,9 +21,7 @@ if (!existsSync(join(args.page, 'index.html')))
 const web = resolve(args.web);
 const puppeteer = createRequire(join(web, 'package.json'))('puppeteer-core');
 const layout = JSON.parse(readFileSync(args.layout, 'utf8'));
-const work = resolve(args.work);
-rmSync(work, { recursive: true, force: true });
-mkdirSync(work, { recursive: true });
+const { work } = workFolder(args.work);
 
 function launch() {
     return puppeteer.launch({
@@ -322,14 +320,4 @@ const cases = {
     },
 };
 
-const run = cases[args.case];
-if (!run)
-    throw new Error(`no case ${args.case}`);
-const started = Date.now();
-run().then(
-    () => console.log(`${args.case}: passed (${((Date.now() - started) / 1000).toFixed(1)} s)`),
-    (e) => {
-        console.error(e);
-        process.exitCode = 1;
-    },
-);
+runCase(cases, args.case);

@@ -2,7 +2,8 @@
 // server of the run's own, waits without fixed sleeps, and PNG pixels for
 // comparing screenshots outside any browser.
 
-import { existsSync, readFileSync, readdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { dirname, extname, join, resolve } from 'node:path';
 import { deflateSync, inflateSync } from 'node:zlib';
@@ -193,4 +194,39 @@ export function writePng(width, height, rgb) {
     for (let y = 0; y < height; ++y)
         rgb.copy(lines, y * (width * 3 + 1) + 1, y * width * 3, (y + 1) * width * 3);
     return Buffer.concat([Buffer.from('89504e470d0a1a0a', 'hex'), chunk('IHDR', ihdr), chunk('IDAT', deflateSync(lines)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// The desktop's captions and sizes, as the build wrote them for the scripts (windowfacts.env).
+export function readFacts(path) {
+    return Object.fromEntries(readFileSync(path, 'utf8').split('\n').filter((l) => /^VALLORN_\w+=/.test(l)).map((l) => {
+        const [, k, v] = /^(\w+)=(.*)$/.exec(l);
+        return [k, v.replace(/^'(.*)'$/, '$1').replace(/'\\''/g, "'")];
+    }));
+}
+
+// A test's own folder, empty, with the golden start-up file and its variants
+// from the native dump program in vectors/.
+export function workFolder(path, dump) {
+    const work = resolve(path);
+    rmSync(work, { recursive: true, force: true });
+    mkdirSync(join(work, 'vectors'), { recursive: true });
+    const vectors = join(work, 'vectors');
+    if (dump)
+        execFileSync(dump, ['--vectors', vectors]);
+    return { work, vectors, golden: dump ? readFileSync(join(vectors, 'golden')) : null };
+}
+
+// Runs the case `name` of `cases` and says how long it took; a failure sets the exit code.
+export function runCase(cases, name) {
+    const run = cases[name];
+    if (!run)
+        throw new Error(`no case ${name}`);
+    const started = Date.now();
+    run().then(
+        () => console.log(`${name}: passed (${((Date.now() - started) / 1000).toFixed(1)} s)`),
+        (e) => {
+            console.error(e);
+            process.exitCode = 1;
+        },
+    );
 }

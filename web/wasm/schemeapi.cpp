@@ -184,18 +184,6 @@ const char *problemWord(LoadProblem problem)
     return "";
 }
 
-const char *problemWord(LinkProblem problem)
-{
-    switch (problem) {
-    case LinkProblem::TooLong: return "TooLong";
-    case LinkProblem::BadName: return "BadName";
-    case LinkProblem::Damaged: return "Damaged";
-    case LinkProblem::Version: return "Version";
-    case LinkProblem::None: break;
-    }
-    return "";
-}
-
 const OptionRow *findOption(const std::string &id)
 {
     for (const OptionRow &row : OptionCatalogue::rows())
@@ -310,7 +298,7 @@ VALLORN_EXPORT const char *vallorn_link_make(const char *base, const char *name,
     if (made.made())
         json.key("link").value(made.link);
     else
-        json.key("problem").value(problemWord(made.problem)).key("reason").value(made.reason);
+        json.key("problem").value(linkProblemName(made.problem)).key("reason").value(made.reason);
     return answer(json.close('}'));
 }
 
@@ -320,7 +308,7 @@ VALLORN_EXPORT const char *vallorn_link_read(const char *text)
     Json json;
     json.open('{').key("ok").value(read.read());
     if (!read.read()) {
-        json.key("problem").value(problemWord(read.problem)).key("reason").value(read.reason);
+        json.key("problem").value(linkProblemName(read.problem)).key("reason").value(read.reason);
         return answer(json.close('}'));
     }
     json.key("name").value(read.name).key("bytes").open('[');

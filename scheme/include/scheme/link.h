@@ -57,4 +57,7 @@ ReadLink readLink(std::string_view text);
 std::uint64_t linkLength(std::string_view base, std::string_view name, std::uint64_t byteCount);
 std::string tooLongReason(std::string_view name, std::uint64_t length);
 
+// The problem's name, as the page's and the tools' answers spell it ("Damaged").
+const char *linkProblemName(LinkProblem problem);
+
 } // namespace scheme
