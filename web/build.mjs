@@ -116,9 +116,8 @@ async function main() {
         .replace('@CAPTION@', escape(layout.main.caption))
         .replace('@ICONS@', icons.join('\n'))
         .replace('@SCRIPT@', script);
-    // The policy allows the page's one style block by its hash, and no other inline style.
-    const style = /<style>([^]*?)<\/style>/.exec(html)[1];
-    writeFileSync(join(args.out, 'index.html'), html.replace('@STYLE_HASH@', `'sha256-${createHash('sha256').update(style).digest('base64')}'`));
+    writeFileSync(join(args.out, 'index.html'), html);
+    copyFileSync(join(here, 'editor.css'), join(args.out, 'editor.css'));
 
     // The worker keeps every file the page shows under a name that changes
     // with any of them; a launcher's icons are the browser's to keep.

@@ -226,15 +226,15 @@ const cases = {
         assert.ok(total <= 300_000, `the first visit transfers ${total} bytes, above 300,000`);
     },
 
-    // The page's policy allows its own files, its style block and compiling
-    // WebAssembly, nothing inline else; nothing the page does breaks it.
+    // The page's policy allows its own files and compiling WebAssembly,
+    // nothing inline; nothing the page does breaks it.
     async csp() {
         const reports = [];
         await withPage(async (page) => {
             const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
             const directives = Object.fromEntries(policy.split(';').map((d) => d.trim().split(/\s+/)).map(([name, ...sources]) => [name, sources]));
             console.log(`policy: ${policy}`);
-            const allowed = /^('self'|'none'|'wasm-unsafe-eval'|'sha256-[A-Za-z0-9+/]{43}=')$/;
+            const allowed = /^('self'|'none'|'wasm-unsafe-eval')$/;
             for (const [name, sources] of Object.entries(directives))
                 assert.ok(sources.every((s) => allowed.test(s)), `${name} allows no more than the page's own: ${sources}`);
             assert.deepEqual(directives['default-src'], ["'self'"]);

@@ -1,6 +1,8 @@
 // The scheme library's C functions (web/wasm/schemeapi.h) over the module's
 // memory. Everything the page knows about schemes comes through here.
 
+import type { SchemeFunctions } from './generated/schemeapi';
+
 export interface OptionEntry {
     id: string;
     caption: string;
@@ -40,17 +42,13 @@ export type MadeLink = { ok: true; link: string } | { ok: false; problem: string
 
 export type ReadLink = { ok: true; name: string; bytes: Uint8Array } | { ok: false; problem: string; reason: string };
 
-export interface SchemeModule {
+// The module: its C functions (declared from schemeapi.h by the build), its
+// memory, and the runtime's helpers.
+export interface SchemeModule extends SchemeFunctions {
     HEAPU8: Uint8Array;
     HEAP16: Int16Array;
     _malloc(size: number): number;
     _free(pointer: number): void;
-    _vallorn_catalogue(): number;
-    _vallorn_decode(bytes: number, size: number): number;
-    _vallorn_encode(options: number, weapons: number, old: number, oldSize: number): number;
-    _vallorn_encoded(): number;
-    _vallorn_link_make(base: number, name: number, bytes: number, size: number): number;
-    _vallorn_link_read(text: number): number;
     UTF8ToString(pointer: number): string;
     stringToUTF8(text: string, pointer: number, size: number): void;
     lengthBytesUTF8(text: string): number;
