@@ -5,7 +5,7 @@
 
 import type { PageTools } from './tools';
 
-export function startOffline(tools: PageTools, unsaved: () => boolean): void {
+export function startOffline(tools: PageTools, unsaved: () => boolean, onUnsavedChange: (listener: () => void) => void): void {
     if (!('serviceWorker' in navigator))
         return;
     const sw = navigator.serviceWorker;
@@ -44,7 +44,7 @@ export function startOffline(tools: PageTools, unsaved: () => boolean): void {
                     settle(reg);
             });
         });
-        tools.onUnsavedChange(() => settle(reg));
+        onUnsavedChange(() => settle(reg));
     };
     // After the page's own files, so that the worker's downloads wait for them.
     if (document.readyState === 'complete')

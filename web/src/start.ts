@@ -35,6 +35,10 @@ async function start(): Promise<void> {
     const tools = new PageTools(document.body);
     let files: SchemeFiles;
     let editor: EditorWindow;
+    // Whoever needs to know when the page's scheme gains or loses unsaved
+    // changes; the scheme itself is made anew by "Yes".
+    const unsavedListeners: (() => void)[] = [];
+    const unsavedChanged = () => unsavedListeners.forEach((l) => l());
     // A page cannot close its tab: "Yes" gives the start-up window back.
     const open = () => {
         closeAll();
@@ -43,8 +47,8 @@ async function start(): Promise<void> {
         files = new SchemeFiles(lib, layout, open);
         editor = new EditorWindow(layout, catalogue, files, tools.root);
         files.window = editor;
-        editor.scheme.onUnsavedChange((unsaved) => tools.unsavedChanged(unsaved));
-        tools.unsavedChanged(false);
+        editor.scheme.onUnsavedChange(unsavedChanged);
+        unsavedChanged();
         editor.focusStart();
     };
     open();
@@ -102,7 +106,7 @@ async function start(): Promise<void> {
             img.srcset = `${w.picture.src} 1x, ${w.picture.src2x} 2x`;
         }
     });
-    startOffline(tools, () => editor.scheme.unsaved);
+    startOffline(tools, () => editor.scheme.unsaved, (l) => unsavedListeners.push(l));
     // Not awaited: a damaged link's report waits for its OK.
     void openAddress();
     document.body.dataset.ready = 'true';

@@ -12,7 +12,6 @@ export class PageTools {
     private readonly status: HTMLElement;
     private readonly update: HTMLElement;
     private readonly reload: HTMLButtonElement;
-    private listeners: ((unsaved: boolean) => void)[] = [];
 
     constructor(parent: HTMLElement) {
         this.root = element('div', 'page-tools', parent);
@@ -56,15 +55,6 @@ export class PageTools {
 
     withdrawOffer(): void {
         this.update.hidden = true;
-    }
-
-    unsavedChanged(unsaved: boolean): void {
-        for (const l of this.listeners)
-            l(unsaved);
-    }
-
-    onUnsavedChange(listener: (unsaved: boolean) => void): void {
-        this.listeners.push(listener);
     }
 
     private say(text: string): void {
