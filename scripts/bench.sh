@@ -3,7 +3,7 @@
 # time and memory against a bare Qt window and the latency of the file
 # commands. Not part of test.sh: the figures belong to the machine they ran on.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 VALLORN_PACKAGES+=("${VALLORN_BENCH_PACKAGES[@]}")
 vallorn_install_packages

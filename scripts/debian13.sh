@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds the linux suite (the debian13 preset: build/debian13) in a Debian 13
 # chroot and runs every test there. The chroot is made with debootstrap from
-# the Debian archive this machine uses, with the packages of setup.sh in it,
+# the Debian archive this machine uses, with the packages of scripts/lib/common.sh in it,
 # once into a cache outside the checkout keyed by those lists; later runs
 # reuse it. The checkout is bind-mounted at its own path. Needs root.
 #   VALLORN_DEBIAN13_CACHE  the cache folder (default ~/.cache/vallorn-debian13)
 #   VALLORN_DEBIAN13_JOBS   parallel build and test jobs (default nproc)
 # Arguments go to ctest (debian13.sh -R tst_window runs that test alone).
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 suite=trixie
 cache="${VALLORN_DEBIAN13_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vallorn-debian13}"
@@ -22,40 +22,17 @@ chroot_packages=("${VALLORN_PACKAGES[@]}" "${VALLORN_TEST_PACKAGES[@]}")
 VALLORN_PACKAGES=("${VALLORN_DEBIAN13_PACKAGES[@]}")
 vallorn_install_packages
 
-# The host's Debian entries, one "URI SUITE" a line, from one-line and deb822
-# sources alike; the chroot takes the same archive for its own release.
-host_entries() {
-    local f
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] || continue
-        awk '$1 == "deb" { i = 2; if ($2 ~ /^\[/) { while ($i !~ /\]$/) i++; i++ } print $i, $(i + 1) }' "$f"
-    done
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        awk '
-            function flush(  n, s, k) {
-                if (types ~ /(^| )deb( |$)/ && enabled != "no") {
-                    n = split(suites, s, " ")
-                    for (k = 1; k <= n; k++) print uris, s[k]
-                }
-                types = uris = suites = enabled = ""
-            }
-            /^[ \t]*#/ { next }
-            /^[ \t]*$/ { flush(); next }
-            {
-                key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^ +/, "")
-                if (key == "types") types = $0
-                else if (key == "uris") uris = $0
-                else if (key == "suites") suites = $0
-                else if (key == "enabled") enabled = tolower($0)
-            }
-            END { flush() }' "$f"
-    done
+# The archive of an apt entry of this machine for SUITE, as apt reads its
+# sources; the chroot takes the same archive for its own release.
+host_archive() {
+    local uri
+    # shellcheck disable=SC2016 # apt expands $(REPO_URI)
+    uri="$(apt-get indextargets --format '$(REPO_URI)' 'Target-Of: deb' "Release: $1" | sed -n 1p)"
+    echo "${uri%/}"
 }
 codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-entries="$(host_entries)"
-mirror="$(awk -v c="$codename" '$2 == c { print $1; exit }' <<<"$entries")"
-security="$(awk -v c="$codename-security" '$2 == c { print $1; exit }' <<<"$entries")"
+mirror="$(host_archive "$codename")"
+security="$(host_archive "$codename-security")"
 if [ -z "$mirror" ]; then
     echo "No Debian $codename entry in the apt sources to take the mirror from" >&2
     exit 1

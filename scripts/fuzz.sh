@@ -5,7 +5,7 @@
 # under tests/fuzz/regressions/<target>/ and fails the run.
 #   VALLORN_FUZZ_SECONDS  seconds per target (default 60; 0 skips the timed runs)
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 seconds="${VALLORN_FUZZ_SECONDS:-60}"
 case "$seconds" in

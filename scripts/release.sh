@@ -4,7 +4,7 @@
 # SHA256SUMS over the four. Installs what is missing, as run.sh does; the
 # Windows half builds its Qt once into a cache (see windows.sh).
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 # A release is of a commit: what is not committed is in none of its files.
 if [ -n "$(git -C "$VALLORN_ROOT" status --porcelain --untracked-files=no)" ]; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the editor (Release) and opens it.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 vallorn_install_packages
 vallorn_build release

@@ -6,7 +6,7 @@
 # with its tests in Node (scripts/web.sh), and two release builds compared
 # byte for byte (ctest --preset reproducible).
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 VALLORN_PACKAGES+=("${VALLORN_TEST_PACKAGES[@]}")
 vallorn_install_packages

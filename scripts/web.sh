@@ -23,19 +23,20 @@
 #     serve     install what is missing, build the native programs, the module
 #               and the page from nothing, and serve it on
 #               http://127.0.0.1:8080/ until Ctrl+C (not among the default stages)
+# shellcheck disable=SC2317 # the stage_ functions run through vallorn_stages
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 VALLORN_PACKAGES+=("${VALLORN_TEST_PACKAGES[@]}" "${VALLORN_WEB_PACKAGES[@]}")
 
-build_native() {
+stage_native() {
     (cd "$VALLORN_ROOT" &&
         cmake --preset linux --log-level=WARNING &&
         cmake --build --preset linux --target vallorn-scheme-dump vallorn-scheme vallorn-page-facts-json \
             --parallel "$(nproc)")
 }
 
-build_page() {
+stage_page() {
     if ! command -v npm >/dev/null 2>&1; then
         VALLORN_PACKAGES=(npm)
         vallorn_install_packages
@@ -48,42 +49,18 @@ build_page() {
 }
 
 # Static files need nothing but a file server; Python's is on every Debian.
-serve_page() {
+stage_serve() {
     vallorn_install_packages
-    build_native
+    stage_native
     vallorn_build web
-    build_page
+    stage_page
     echo "Serving build/web/page on http://127.0.0.1:8080/ (Ctrl+C ends it)"
     python3 -m http.server 8080 --bind 127.0.0.1 --directory "$VALLORN_ROOT/build/web/page"
 }
 
-main() {
-    case "${1:-}" in
-        -h | --help)
-            sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'
-            exit 0
-            ;;
-    esac
+stage_packages() { vallorn_install_packages; }
+stage_wasm() { vallorn_build web; }
+stage_test() { vallorn_ctest web -R '^web_scheme'; }
+stage_browser() { vallorn_ctest web -R '^web_(page|app|quality)'; }
 
-    local stages=("$@") stage
-    [ "${#stages[@]}" -gt 0 ] || stages=(packages native wasm page test browser)
-    for stage in "${stages[@]}"; do
-        case "$stage" in
-            packages) vallorn_install_packages ;;
-            native) build_native ;;
-            wasm) vallorn_build web ;;
-            test) vallorn_ctest web -R '^web_scheme' ;;
-            page) build_page ;;
-            browser) vallorn_ctest web -R '^web_(page|app|quality)' ;;
-            serve) serve_page ;;
-            *)
-                echo "Unknown stage: $stage" >&2
-                exit 2
-                ;;
-        esac
-    done
-}
-
-# One line, read whole before it runs: editing this file during a run cannot
-# feed the running shell the middle of the new text.
-main "$@"; exit
+vallorn_stages "packages native wasm page test browser" "$@"; exit

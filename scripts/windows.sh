@@ -36,17 +36,19 @@
 # an hour on two cores; it prints a progress line every minute and its whole
 # output goes to a log in the cache. An interrupted build resumes on the next
 # run; a Qt prefix counts only once its stamp file is written, at the very end.
+# shellcheck disable=SC2317 # the stage_ functions run through vallorn_stages
 set -euo pipefail
 shopt -s inherit_errexit
-source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/windows-cache.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/windows-qt.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/wine.sh"
 
 VALLORN_PACKAGES+=("${VALLORN_WINDOWS_PACKAGES[@]}")
 win_build="$VALLORN_ROOT/build/windows"
 win_dist="$win_build/dist"
 
 # The qt stage: Qt, GoogleTest, and the links the windows presets follow.
-qt_stage() {
+stage_qt() {
     build_qt
     link_prefixes
 }
@@ -73,7 +75,7 @@ win_preset() {
 
 # The scheme library needs no Qt: it and its GoogleTest suite build and run
 # without the Qt cache (the windows-scheme preset).
-run_scheme() {
+stage_scheme() {
     local gtest
     gtest="$(build_googletest)"
     mkdir -p "$win_build"
@@ -103,13 +105,14 @@ build_editor() {
 
 # Every test of the cross build under Wine. The fixtures of the preset start
 # the display and the Wine session; the end-to-end run has a display of its own.
-run_tests() {
+stage_test() {
     local build="$win_build/editor"
     [ -f "$build/build.ninja" ] || {
         echo "No cross build in $build; run the editor stage first" >&2
         return 1
     }
-    setarch "$(uname -m)" --addr-no-randomize true 2>/dev/null ||
+    wine_layout
+    [ "${#WINE_LAYOUT[@]}" -gt 0 ] ||
         echo "Note: this machine refuses to turn off address randomisation; a program may now and then fail to start under Wine" >&2
     win_preset ctest --preset windows-test --parallel "$win_jobs"
 }
@@ -129,37 +132,13 @@ make_dist() {
     du -h "$win_dist"/*
 }
 
-main() {
-    case "${1:-}" in
-        -h | --help)
-            sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'
-            exit 0
-            ;;
-    esac
-
-    local stages=("$@") stage
-    [ "${#stages[@]}" -gt 0 ] || stages=(packages qt editor test dist dist-check)
-    for stage in "${stages[@]}"; do
-        case "$stage" in
-            packages) vallorn_install_packages ;;
-            qt) qt_stage ;;
-            scheme) run_scheme ;;
-            editor) build_editor ;;
-            test) run_tests ;;
-            dist) make_dist ;;
-            release) build_editor windows-release && make_dist release ;;
-            dist-check)
-                xvfb-run -a -s "-nolisten tcp -screen 0 1024x768x24" "$VALLORN_ROOT/packaging/windows/check-dist.sh" \
-                    "$win_dist" "$win_build/dist-check" "$win_build/editor"
-                ;;
-            *)
-                echo "Unknown stage: $stage" >&2
-                exit 2
-                ;;
-        esac
-    done
+stage_packages() { vallorn_install_packages; }
+stage_editor() { build_editor; }
+stage_dist() { make_dist; }
+stage_release() { build_editor windows-release && make_dist release; }
+stage_dist_check() {
+    xvfb-run -a -s "-nolisten tcp -screen 0 1024x768x24" "$VALLORN_ROOT/packaging/windows/check-dist.sh" \
+        "$win_dist" "$win_build/dist-check" "$win_build/editor"
 }
 
-# One line, read whole before it runs: editing this file during a long build
-# cannot feed the running shell the middle of the new text.
-main "$@"; exit
+vallorn_stages "packages qt editor test dist dist-check" "$@"; exit

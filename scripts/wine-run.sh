@@ -33,12 +33,9 @@ for dir in "${extra[@]}" "${dll_dirs[@]}"; do
 done
 export WINEPATH="$winepath"
 
-# Without address randomisation: Debian's Wine has no preloader, and a heap
-# placed over Wine's shared user data (0x7ffe0000) ends about one start in 300
-# before the program runs (see fixed_layout in packaging/windows/check-dist.sh). Where the
-# personality call is refused, Wine runs as it would anyway.
-layout=(setarch "$(uname -m)" --addr-no-randomize)
-"${layout[@]}" true 2>/dev/null || layout=()
+# Without address randomisation (scripts/lib/wine.sh says why).
+source "$(dirname "${BASH_SOURCE[0]}")/lib/wine.sh"
+wine_layout
 
 # ctest starts several tests at once; one of them makes the prefix.
 mkdir -p "$build"
@@ -46,11 +43,11 @@ if [ ! -f "$WINEPREFIX/.vallorn-ready" ]; then
     (
         flock 9
         if [ ! -f "$WINEPREFIX/.vallorn-ready" ]; then
-            "${layout[@]}" wineboot --init >/dev/null 2>&1
+            "${WINE_LAYOUT[@]}" wineboot --init >/dev/null 2>&1
             wineserver --wait
             touch "$WINEPREFIX/.vallorn-ready"
         fi
     ) 9>"$build/wine.lock"
 fi
 
-exec "${layout[@]}" wine "$@"
+exec "${WINE_LAYOUT[@]}" wine "$@"

@@ -36,19 +36,8 @@ zip="$dist/$name-windows-x86_64.zip" setup="$dist/$name-setup.exe"
 [ -f "$zip" ] || fail "no $zip; run the dist stage first"
 [ -f "$setup" ] || fail "no $setup; run the dist stage first"
 
-# Debian's Wine has no preloader to keep Windows' fixed addresses free. With
-# address randomisation the heap now and then lies where Wine maps its shared
-# user data (0x7ffe0000), and the program ends before it starts, silently
-# (about 1 start in 300). Without randomisation the layout is the same each time.
-# Where the personality call is refused (some container profiles), Wine runs
-# as it would anyway.
-fixed_layout() {
-    if setarch "$(uname -m)" --addr-no-randomize true 2>/dev/null; then
-        setarch "$(uname -m)" --addr-no-randomize "$@"
-    else
-        "$@"
-    fi
-}
+# fixed_layout: Wine without address randomisation (scripts/lib/wine.sh says why).
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/wine.sh"
 
 # wine with the check's own prefix, started from C:, as a user would. The
 # locale is UTF-8 whatever the caller's, so that non-ASCII paths reach Windows whole.

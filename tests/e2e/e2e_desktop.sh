@@ -15,7 +15,7 @@ e2e_begin "${@:1:3}"
 
 DOCS=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../docs" && pwd)
 readonly DOCS
-command -v import >/dev/null || { echo "import is missing; scripts/setup.sh installs it" >&2; exit 1; }
+command -v import >/dev/null || { echo "import is missing; scripts/test.sh installs it" >&2; exit 1; }
 [[ -x $LOOK_COMPARE ]] || { echo "no look comparer at $LOOK_COMPARE" >&2; exit 1; }
 
 readonly LOAD_TITLE=$VALLORN_LOAD_DIALOG_CAPTION

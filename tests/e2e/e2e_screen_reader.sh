@@ -8,7 +8,7 @@ e2e_begin "$@"
 # The system interpreter: the Debian package puts pyatspi there, and only there.
 readonly PYTHON=/usr/bin/python3
 "$PYTHON" -c 'import pyatspi' 2>/dev/null ||
-    { echo "pyatspi is missing from $PYTHON; scripts/setup.sh installs python3-pyatspi" >&2; exit 1; }
+    { echo "pyatspi is missing from $PYTHON; scripts/test.sh installs python3-pyatspi" >&2; exit 1; }
 
 e2e_start_accessibility_bus
 e2e_start_editor_window

@@ -53,7 +53,7 @@ e2e_begin() {
     local tool
     for tool in xdotool xwininfo xprop; do
         command -v "$tool" >/dev/null || {
-            echo "$tool is missing; scripts/setup.sh installs it" >&2
+            echo "$tool is missing; scripts/test.sh installs it" >&2
             exit 1
         }
     done
@@ -218,7 +218,7 @@ e2e_window_manager_up() {
 # e2e_start_window_manager COMMAND...: a window manager on the test's display,
 # up once it has announced itself on the root window. Call before e2e_start_editor.
 e2e_start_window_manager() {
-    command -v "$1" >/dev/null || { echo "$1 is missing; scripts/setup.sh installs it" >&2; exit 1; }
+    command -v "$1" >/dev/null || { echo "$1 is missing; scripts/test.sh installs it" >&2; exit 1; }
     "$@" >"$E2E_TMP/wm.log" 2>&1 &
     E2E_WM_PID=$!
     e2e_until "$E2E_WAIT" "the window manager $1" e2e_window_manager_up

@@ -64,7 +64,7 @@ QString toolSays(const QString &program, const QStringList &args)
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit)
-        return QStringLiteral("%1 did not run (scripts/setup.sh installs it)").arg(program);
+        return QStringLiteral("%1 did not run (scripts/test.sh installs it)").arg(program);
     return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
 }
 

@@ -41,7 +41,7 @@ shift 3
 need() {
     local tool
     for tool in "$@"; do
-        command -v "$tool" >/dev/null || { echo "$tool is missing; scripts/setup.sh installs it" >&2; exit 1; }
+        command -v "$tool" >/dev/null || { echo "$tool is missing; scripts/test.sh installs it" >&2; exit 1; }
     done
 }
 
@@ -154,7 +154,7 @@ atspi_up() {
 start_atspi() {
     (($# == 1)) || usage
     local launcher=/usr/libexec/at-spi-bus-launcher
-    [[ -x $launcher ]] || { echo "$launcher is missing; scripts/setup.sh installs it" >&2; exit 1; }
+    [[ -x $launcher ]] || { echo "$launcher is missing; scripts/test.sh installs it" >&2; exit 1; }
     need dbus-daemon dbus-send
     [[ -f $1/env ]] || fail "no display: the xvfb fixture in $1 is not running"
     # shellcheck disable=SC1091
@@ -279,7 +279,7 @@ start_webkit() {
     need WebKitWebDriver curl openbox xprop
     local browser
     browser=$(compgen -G '/usr/lib/*/webkit2gtk-4.1/MiniBrowser' | head -n 1) || true
-    [[ -x $browser ]] || { echo "WebKit's MiniBrowser is missing; scripts/setup.sh installs it" >&2; exit 1; }
+    [[ -x $browser ]] || { echo "WebKit's MiniBrowser is missing; scripts/web.sh installs it" >&2; exit 1; }
     [[ -f $1/env ]] || fail "no display: the xvfb fixture in $1 is not running"
     # shellcheck disable=SC1091
     source "$1/env"

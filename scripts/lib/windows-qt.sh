@@ -1,90 +1,70 @@
+# shellcheck shell=bash
 # Qt and GoogleTest for Windows, built once from Debian's own sources into a
-# cache outside the checkout that later runs and clones reuse. Sourced by
-# windows.sh, after setup.sh; sets nothing but functions and the options.
+# cache outside the checkout that later runs and clones reuse. A library of
+# windows.sh, sourced after common.sh; sets nothing but functions and the options.
 
 win_cache="${VALLORN_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vallorn-windows}"
 win_jobs="${VALLORN_WINDOWS_JOBS:-$(nproc)}"
 win_toolchain="$VALLORN_ROOT/cmake/mingw-w64-x86_64.cmake"
 win_triple=x86_64-w64-mingw32
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    else
-        sudo "$@"
-    fi
-}
-
-apt_get() {
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 "$@"
-}
-
 # The Qt version the cross build must match: the host's moc, rcc and uic run in it.
 qt_source_version() {
     dpkg-query -W -f='${source:Version}' qt6-base-dev
 }
 
-# apt-get source needs a deb-src entry. Add one for the Debian archive this
-# machine already uses (the entries for its own release, one-line or deb822).
+# has_qt_source VERSION: apt can fetch the source of qt6-base VERSION.
+has_qt_source() {
+    apt-cache showsrc qt6-base 2>/dev/null | grep -x "Version: $1" >/dev/null
+}
+
+# apt-get source needs a deb-src entry. Add one for each Debian archive this
+# machine takes its own release's packages from, as apt itself reads its
+# sources (one-line and deb822 alike).
 ensure_deb_src() {
     local want="$1"
-    if apt-cache showsrc qt6-base 2>/dev/null | grep -x "Version: $want" >/dev/null; then
-        return 0
-    fi
+    has_qt_source "$want" && return 0
     local codename
     codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-    local list="" sources="" f
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] || continue
-        list+="$(awk -v c="$codename" '
-            $1 == "deb" {
-                i = 2
-                if ($2 ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
-                s = $(i + 1)
-                if (s == c || index(s, c "-") == 1) { $1 = "deb-src"; print }
-            }' "$f")"$'\n'
-    done
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        case "$f" in */vallorn-deb-src.sources) continue ;; esac
-        sources+="$(awk -v c="$codename" '
-            function flush() {
-                n = split(suites, s, " ")
-                mine = 0
-                for (k = 1; k <= n; k++) if (s[k] == c || index(s[k], c "-") == 1) mine = 1
-                if (types ~ /(^| )deb( |$)/ && mine && enabled != "no" && uris != "")
-                    printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n%s\n", uris, suites, comps, (signed != "" ? "Signed-By: " signed "\n" : "")
-                types = uris = suites = comps = signed = enabled = ""
-            }
-            /^[ \t]*#/ { next }
-            /^[ \t]*$/ { flush(); next }
-            {
-                key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^ +/, "")
-                if (key == "types") types = $0
-                else if (key == "uris") uris = $0
-                else if (key == "suites") suites = $0
-                else if (key == "components") comps = $0
-                else if (key == "signed-by") signed = $0
-                else if (key == "enabled") enabled = tolower($0)
-            }
-            END { flush() }' "$f")"$'\n'
-    done
-    if [ -z "${list//[$'\n']/}" ] && [ -z "${sources//[$'\n']/}" ]; then
+    # One line per archive, suite and component: "URI SUITE COMPONENT FILE:ENTRY".
+    local entries
+    # shellcheck disable=SC2016 # apt expands the $(FIELD)s
+    entries="$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(SOURCESENTRY)' \
+        'Target-Of: deb' 'Created-By: Packages' |
+        awk -v c="$codename" '$2 == c || index($2, c "-") == 1' | sort -u)"
+    if [ -z "$entries" ]; then
         echo "No Debian $codename entry in the apt sources to add a deb-src entry for" >&2
         return 1
     fi
+    local sources="" uri suite component entry
+    while read -r uri suite component entry; do
+        sources+="Types: deb-src"$'\n'"URIs: $uri"$'\n'"Suites: $suite"$'\n'"Components: $component"$'\n'
+        sources+="$(signed_by "$entry")"$'\n\n'
+    done <<<"$entries"
     echo "Adding deb-src entries for $codename, to fetch Qt's source"
-    if [ -n "${list//[$'\n']/}" ]; then
-        printf '%s' "$list" | as_root tee /etc/apt/sources.list.d/vallorn-deb-src.list >/dev/null
-    fi
-    if [ -n "${sources//[$'\n']/}" ]; then
-        printf '%s' "$sources" | as_root tee /etc/apt/sources.list.d/vallorn-deb-src.sources >/dev/null
-    fi
-    apt_get update -qq
-    if ! apt-cache showsrc qt6-base 2>/dev/null | grep -x "Version: $want" >/dev/null; then
+    printf '%s' "$sources" | vallorn_as_root tee /etc/apt/sources.list.d/vallorn-deb-src.sources >/dev/null
+    vallorn_as_root rm -f /etc/apt/sources.list.d/vallorn-deb-src.list
+    vallorn_apt_get update -qq
+    if ! has_qt_source "$want"; then
         echo "The archive has no source of qt6-base $want" >&2
         return 1
     fi
+}
+
+# signed_by FILE:N: the Signed-By line for a copy of apt's entry N of FILE (a
+# line of a one-line list, a paragraph of a deb822 file), or nothing. apt
+# refuses one archive with two keyrings, and indextargets does not print it.
+signed_by() {
+    local file="${1%:*}" n="${1##*:}"
+    case "$file" in
+        *.sources)
+            awk -v n="$n" 'BEGIN { RS = "" } NR == n' "$file" |
+                awk 'tolower($1) == "signed-by:" { on = 1; print; next } on && /^[ \t]/ { print; next } { on = 0 }'
+            ;;
+        *)
+            sed -n "${n}s/.*\[[^]]*signed-by=\([^] ]*\).*/Signed-By: \1/p" "$file"
+            ;;
+    esac
 }
 
 # Unpacks (with Debian's patches) into the cache once; prints the folder.

@@ -1,7 +1,9 @@
-# Shared by run.sh and test.sh: install what is missing, then configure and build.
-# Sourced, not run. The builds are the presets of CMakePresets.json.
+# shellcheck shell=bash
+# The scripts' common library, sourced, not run: the package lists, their
+# install, the configure, build and test of a preset of CMakePresets.json, and
+# the stages of the scripts that have them.
 
-VALLORN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+VALLORN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # What building and running the editor needs; run.sh installs only these.
 VALLORN_PACKAGES=(
     g++ cmake ninja-build pkg-config
@@ -78,22 +80,31 @@ vallorn_missing_packages() {
     echo "${missing[@]}"
 }
 
+# vallorn_as_root COMMAND...: runs COMMAND as root, through sudo for a user.
+vallorn_as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "$1 needs root, and sudo is not available" >&2
+        return 1
+    fi
+}
+
+# vallorn_apt_get ARGS...: apt-get as root, asking nothing, and waiting for
+# another apt that holds the lock rather than failing.
+vallorn_apt_get() {
+    vallorn_as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 "$@"
+}
+
 vallorn_install_packages() {
     local missing
     missing="$(vallorn_missing_packages)"
     [ -z "$missing" ] && return 0
     echo "Installing: $missing"
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        if ! command -v sudo >/dev/null 2>&1; then
-            echo "These packages are missing and sudo is not available: $missing" >&2
-            return 1
-        fi
-        sudo=(sudo)
-    fi
     # shellcheck disable=SC2086
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 update -qq &&
-        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing
+    vallorn_apt_get update -qq && vallorn_apt_get install -y -qq --no-install-recommends $missing
 }
 
 # vallorn_hold_lock FILE WHAT: holds the lock FILE (descriptor 8) for the rest
@@ -121,4 +132,31 @@ vallorn_ctest() {
     local preset="$1"
     shift
     (cd "$VALLORN_ROOT" && ctest --preset "$preset" --parallel "$(nproc)" "$@")
+}
+
+# vallorn_stages "DEFAULT STAGES" [STAGE...|--help]: runs each STAGE (the
+# defaults when none is given) as the calling script's function stage_STAGE
+# (a dash in a name is an underscore there); --help prints the script's
+# opening comment. Call it as the script's last line, `vallorn_stages ... "$@";
+# exit`: bash reads that line whole before it runs, so editing the script
+# during a long run cannot feed the running shell the middle of the new text.
+vallorn_stages() {
+    local defaults="$1" stage
+    shift
+    case "${1:-}" in
+        -h | --help)
+            sed -n '2,/^set -e/p' "$0" | sed '$d; /^# shellcheck /d; s/^# \{0,1\}//'
+            return 0
+            ;;
+    esac
+    local stages=("$@")
+    # shellcheck disable=SC2206 # the defaults are plain words
+    [ "${#stages[@]}" -gt 0 ] || stages=($defaults)
+    for stage in "${stages[@]}"; do
+        declare -F "stage_${stage//-/_}" >/dev/null || {
+            echo "Unknown stage: $stage" >&2
+            return 2
+        }
+        "stage_${stage//-/_}"
+    done
 }
