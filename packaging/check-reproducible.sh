@@ -2,8 +2,7 @@
 # Builds the release files of one commit twice, as scripts/release.sh makes
 # them, in two clones at different paths, minutes apart, with another time
 # zone, locale and umask the second time, and compares them byte for byte.
-# On a difference it shows where: with diffoscope if it is installed, else the
-# archive members that differ.
+# On a difference diffoscope shows where.
 # Usage: check-reproducible.sh CHECKOUT WORK
 # It builds CHECKOUT's HEAD; what is not committed is in neither build.
 set -euo pipefail
@@ -40,37 +39,6 @@ if ! diff <(cd "$a" && ls) <(cd "$b" && ls); then
     exit 1
 fi
 
-# members A B: the archive members of two packages that differ, with their
-# listings (owners, modes, times) when those differ.
-members() {
-    local x="$work/x" name
-    rm -rf "$x" && mkdir -p "$x/a" "$x/b"
-    case "$1" in
-        *.deb)
-            dpkg-deb -R "$1" "$x/a" && dpkg-deb -R "$2" "$x/b"
-            diff <(dpkg-deb -c "$1") <(dpkg-deb -c "$2") || true
-            ;;
-        *.zip)
-            unzip -q "$1" -d "$x/a" && unzip -q "$2" -d "$x/b"
-            diff <(zipinfo -T "$1" | tail -n +2) <(zipinfo -T "$2" | tail -n +2) || true
-            ;;
-        *.tar.gz)
-            tar -xzf "$1" -C "$x/a" && tar -xzf "$2" -C "$x/b"
-            diff <(tar -tvzf "$1") <(tar -tvzf "$2") || true
-            ;;
-        *)
-            echo "$(cmp -l "$1" "$2" | wc -l) bytes differ; the first: $(cmp "$1" "$2" | sed 's/.*: //')"
-            return 0
-            ;;
-    esac
-    # What the listings do not show (headers, modes of the archive's own members).
-    echo "$(cmp -l "$1" "$2" | wc -l) bytes differ, at $(cmp -l "$1" "$2" | head -n 5 | awk '{ printf "%s ", $1 }')..."
-    case "$1" in
-        *.deb) diff <(ar tv "$1") <(ar tv "$2") || true ;;
-    esac
-    diff -rq "$x/a" "$x/b" | sed "s|$x/||g" || true
-}
-
 differ=0
 for file in "$a"/*; do
     name="$(basename "$file")"
@@ -80,14 +48,12 @@ for file in "$a"/*; do
     fi
     differ=1
     echo "DIFFERS: $name"
-    if command -v diffoscope >/dev/null 2>&1; then
-        diffoscope --text - "$file" "$b/$name" | head -n 200 || true
-    else
-        members "$file" "$b/$name"
-    fi
+    # Where, down to the archive member and its bytes; bounded, as a whole
+    # DLL's hex dump can differ.
+    diffoscope --text - --max-text-report-size 65536 "$file" "$b/$name" || true
 done
 [ "$differ" -eq 0 ] || {
-    echo "FAIL: two builds of ${commit:0:12} differ (diffoscope shows more, when installed)"
+    echo "FAIL: two builds of ${commit:0:12} differ"
     exit 1
 }
 echo "PASS: two builds of ${commit:0:12} gave the same $(ls "$a" | wc -l) files"

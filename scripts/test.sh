@@ -8,7 +8,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
-VALLORN_PACKAGES+=("${VALLORN_TEST_PACKAGES[@]}")
+VALLORN_PACKAGES+=("${VALLORN_TEST_PACKAGES[@]}" "${VALLORN_REPRODUCIBLE_PACKAGES[@]}")
 vallorn_install_packages
 # The linux preset (build/test): offscreen, except the tests that start, as
 # ctest fixtures, the X server, compositor or accessibility bus they need.

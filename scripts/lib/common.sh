@@ -35,6 +35,15 @@ VALLORN_TEST_PACKAGES=(
     weston qt6-gtk-platformtheme
     openbox imagemagick
 )
+# What shows where two release builds differ, for the reproducible check
+# (test.sh appends this). The minimal package is enough: it opens .deb, .tar
+# and .zip archives itself and shows a member it has no tool for, as the
+# .exe and the DLLs, as a hex dump, which is where the bytes differ; the full
+# package would pull in hundreds of megabytes of tools for formats the
+# release does not have.
+VALLORN_REPRODUCIBLE_PACKAGES=(
+    diffoscope-minimal
+)
 # The Windows build (windows.sh appends these): the cross compiler, the Qt
 # host tools and Debian's Qt source it builds against, the GoogleTest source it
 # compiles, Wine and a display to run the programs and tests, NSIS for the
