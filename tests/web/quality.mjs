@@ -13,7 +13,7 @@ import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import assert from 'node:assert/strict';
-import { parseArgs, runCase, serve, workFolder } from './support.mjs';
+import { downloaded, parseArgs, runCase, serve, waitUntil, workFolder } from './support.mjs';
 
 const args = parseArgs(process.argv.slice(2), ['case', 'page', 'layout', 'web', 'work']);
 if (!existsSync(join(args.page, 'index.html')))
@@ -138,9 +138,7 @@ async function fullVisit(page) {
     await page.click('#lblSaveScheme');
     await openDialog(page, 'saveReport');
     await closeDialog(page, 'saveReport', 'button.command');
-    for (let i = 0; i < 100 && !existsSync(join(downloads, 'saved.wsc')); ++i)
-        await new Promise((r) => setTimeout(r, 50));
-    assert.ok(existsSync(join(downloads, 'saved.wsc')), 'the download arrived');
+    await downloaded(join(downloads, 'saved.wsc'));
     await page.click('#Label1');
     await openDialog(page, 'exitQuestion');
     await closeDialog(page, 'exitQuestion', 'button.command:first-of-type');
@@ -248,23 +246,24 @@ const cases = {
 
             // The policy holds, and both ways of hearing of a violation work:
             // an inline style and an inline script are refused and reported.
-            const refused = await page.evaluate(async () => {
+            await page.evaluate(() => {
                 const style = document.createElement('style');
                 style.textContent = 'main { opacity: 0.5 }';
                 document.head.append(style);
                 const script = document.createElement('script');
                 script.textContent = 'window.inlineRan = true';
                 document.head.append(script);
-                await new Promise((r) => setTimeout(r, 100));
-                return {
-                    opacity: getComputedStyle(document.querySelector('main')).opacity,
-                    inlineRan: window.inlineRan ?? false,
-                    directives: window.violations.map((v) => v.directive).sort(),
-                };
             });
+            // The violation events come after the refusals, as tasks of their own.
+            await waitUntil('the violation events of both refusals',
+                () => page.evaluate(() => window.violations.length >= 2));
+            const refused = await page.evaluate(() => ({
+                opacity: getComputedStyle(document.querySelector('main')).opacity,
+                inlineRan: window.inlineRan ?? false,
+                directives: window.violations.map((v) => v.directive).sort(),
+            }));
             assert.deepEqual(refused, { opacity: '1', inlineRan: false, directives: ['script-src-elem', 'style-src-elem'] });
-            for (let i = 0; i < 50 && reports.length < 2; ++i)
-                await new Promise((r) => setTimeout(r, 20));
+            await waitUntil('the console reports of both refusals', () => reports.length >= 2);
             assert.deepEqual(reports.map((r) => /^\w+ inline \w+/.exec(r)?.[0]).sort(), ['Applying inline style', 'Executing inline script']);
         }, {
             async before(page) {
