@@ -15,7 +15,7 @@ vallorn_install_packages
 vallorn_build linux
 vallorn_ctest linux
 
-# The later stages both run even when one fails, so one CI run reports both.
+# The later stages each run even when another fails, so one CI run reports them all.
 failed=()
 
 # Sanitizer build of the whole suite, leak checks included (the asan preset,
@@ -23,13 +23,11 @@ failed=()
 # under Xvfb, the Wayland runs, which repeat suites that run here offscreen but
 # load the compositor's client libraries, and the packaging checks, which look
 # at metadata and at a package nobody ships with ASan in it.
-# The preset's ASAN_OPTIONS, for the build's own runs of its programs as for
-# the tests, have intercept_tls_get_addr=0: GCC 12's runtime takes a dynamic
-# TLS block whose address happens to sit 16 bytes into a page for one of glibc
-# 2.19's, reads a bogus range from before it, and the leak checker's tracer
-# dies scanning it after every test has passed. Which run hits it depends on
-# where malloc put things. With it off, pointers held only in dynamic TLS go
-# unscanned: that can report a leak that is none, never hide one.
+# The preset's ASAN_OPTIONS turn off intercept_tls_get_addr: GCC 12's runtime
+# can take a dynamic TLS block for one laid out as glibc 2.19 did, and the leak
+# checker's tracer then dies scanning a bogus range after every test has
+# passed. Pointers held only in dynamic TLS go unscanned: that can report a
+# leak that is none, never hide one.
 if ! { vallorn_build asan && vallorn_ctest asan; }; then
     failed+=("sanitizer tests")
 fi

@@ -77,9 +77,8 @@ e2e_begin() {
     mkdir -m 700 "$XDG_RUNTIME_DIR"
 
     e2e_use_display
-    # A Wine prefix of the run's own, as HOME is: nothing remembered. (In a
-    # prefix an earlier run had used, Wine's own file dialog crashed on
-    # opening, inside comdlg32; see the README.)
+    # A Wine prefix of the run's own, as HOME is: nothing remembered. Wine's
+    # own file dialog can crash on opening in a prefix another run has used.
     if [[ -n $E2E_WINE_RUN ]]; then
         E2E_WINE_BUILD=$E2E_TMP/wine-build
     fi
