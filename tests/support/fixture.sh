@@ -29,6 +29,8 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=wait.sh
 source "$here/wait.sh"
+# shellcheck source=processes.sh
+source "$here/processes.sh"
 
 usage() {
     echo "usage: $0 start KIND STATE [ARGS...] | $0 stop KIND STATE" >&2
@@ -43,50 +45,6 @@ need() {
     for tool in "$@"; do
         command -v "$tool" >/dev/null || { echo "$tool is missing; scripts/test.sh installs it" >&2; exit 1; }
     done
-}
-
-# track PID NAME [children-first]: a process to end at stop; with
-# children-first, what it started ends before it.
-track() {
-    echo "$*" >>"$state/pids"
-}
-
-# True while PID runs as NAME; a zombie counts as ended, and so does another
-# program that took the number since.
-running_as() {
-    local comm
-    comm=$(cat "/proc/$1/comm" 2>/dev/null) || return 1
-    [[ $comm == "${2:0:15}" ]] || return 1
-    pid_running "$1"
-}
-
-ended() {
-    ! running_as "$1" "$2"
-}
-
-# end PID NAME: TERM, and KILL when that is not enough within 10 s.
-end() {
-    running_as "$1" "$2" || return 0
-    kill -TERM "$1" 2>/dev/null || return 0
-    if ! wait_until -q 10 "$2 to end" ended "$1" "$2"; then
-        echo "$2 ($1) did not end on TERM; killing it" >&2
-        kill -KILL "$1" 2>/dev/null || true
-    fi
-}
-
-# Ends the tracked processes, the last started first.
-end_tracked() {
-    [[ -f $state/pids ]] || return 0
-    local pid name order child
-    while read -r pid name order; do
-        if [[ $order == children-first ]]; then
-            for child in $(pgrep -P "$pid" 2>/dev/null); do
-                end "$child" "$(cat "/proc/$child/comm" 2>/dev/null)"
-            done
-        fi
-        end "$pid" "$name"
-    done < <(tac "$state/pids")
-    rm -f "$state/pids"
 }
 
 # The env file appears whole, or not at all.
@@ -108,17 +66,6 @@ fail() {
     done
     stop
     exit 1
-}
-
-# read_ready FIFO: the line a program writes into FIFO once it is ready
-# (Xvfb's -displayfd, dbus-daemon's --print-address). Read blocks on it, so
-# this is an event, not a poll: it returns when the line comes, or at once
-# when the writer ends without one.
-read_ready() {
-    local line=
-    read -r -t 30 line <"$1" || true
-    rm -f "$1"
-    echo "$line"
 }
 
 start_xvfb() {
@@ -220,8 +167,7 @@ EOF
 # One Wine session for a whole ctest run, its server and services started here
 # with no output to hold. Otherwise the test whose start happened to launch
 # them lends them its output pipe, and ctest counts that test as running until
-# the last of the others has ended and the server has quit (seen: a 0.1 s case
-# reported as 34 s and 73 s), and every test after a quiet moment boots the
+# the last of the others has ended and the server has quit, and every test after a quiet moment boots the
 # services again. The services take the display of the Xvfb fixture, which
 # every Wine test then shares: Wine's desktop belongs to the session.
 start_wine() {
