@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2034 # the lists are read by the scripts that source this
 # The scripts' common library, sourced, not run: the package lists, their
 # install, the configure, build and test of a preset of CMakePresets.json, and
 # the stages of the scripts that have them.
