@@ -93,10 +93,13 @@ fetch_qt_source() {
     echo "$dir"
 }
 
-# Only what a Widgets program and its tests need. Direct2D stays on: without
-# it the build loses the DirectWrite font database too; Direct2D 1.1 is not
-# needed. Tablet events are off because Debian's source leaves out the
-# tablet header the Windows plugin needs for them; the editor has no use for a pen.
+# Only what the editor, the tool and their tests load. Direct2D stays on:
+# without it the build loses the DirectWrite font database too; Direct2D 1.1 is
+# not needed. Tablet events are off because Debian's source leaves out the
+# tablet header the Windows plugin needs for them; the editor has no use for a
+# pen. The widgets and formats after them are ones that nothing here shows, so
+# that the first run on a new machine does not compile them (the image formats
+# stay: the tests read icon files, and they are small).
 QT_CONFIGURE_OPTIONS=(
     -xplatform win32-g++
     -qt-host-path /usr
@@ -122,12 +125,50 @@ QT_CONFIGURE_OPTIONS=(
     -qt-harfbuzz
     -qt-pcre
     -qt-doubleconversion
+    -no-feature-graphicsview
+    -no-feature-graphicseffect
+    -no-feature-mdiarea
+    -no-feature-mainwindow
+    -no-feature-dockwidget
+    -no-feature-toolbar
+    -no-feature-calendarwidget
+    -no-feature-datetimeedit
+    -no-feature-colordialog
+    -no-feature-fontdialog
+    -no-feature-wizard
+    -no-feature-undocommand
+    -no-feature-undostack
+    -no-feature-undogroup
+    -no-feature-undoview
+    -no-feature-syntaxhighlighter
+    -no-feature-keysequenceedit
+    -no-feature-lcdnumber
+    -no-feature-dial
+    -no-feature-splashscreen
+    -no-feature-commandlinkbutton
+    -no-feature-fontcombobox
+    -no-feature-toolbox
+    -no-feature-columnview
+    -no-feature-datawidgetmapper
+    -no-feature-tablewidget
+    -no-feature-systemtrayicon
+    -no-feature-style-stylesheet
+    -no-feature-movie
+    -no-feature-scroller
+    -no-feature-textodfwriter
+    -no-feature-textmarkdownreader
+    -no-feature-textmarkdownwriter
+    -no-feature-pdf
 )
 
 # The DLLs keep source file names (for warnings); the cache's folder, which
 # holds the user's home, is mapped away so that anyone's build gives the same
 # bytes.
 QT_PATH_MAPS="-ffile-prefix-map=SRC=/qt6-base -ffile-prefix-map=BUILD=/qt6-base-build"
+# The linker writes the time of linking into the export directory of every DLL,
+# where strip leaves it: two machines would ship different bytes. With this,
+# that stamp is 0 and the one in the header is the release's (strip sets it).
+QT_LINK_FLAGS="-Wl,--no-insert-timestamp"
 
 # Debian keeps the host Qt's CMake packages under the multiarch folder, where
 # a cross build does not look unless told.
@@ -150,6 +191,7 @@ qt_key() {
         cat "$win_toolchain"
         "$win_triple-g++-posix" --version | sed -n 1p
         echo "$QT_PATH_MAPS"
+        echo "$QT_LINK_FLAGS"
     } | sha256sum | cut -c1-12
 }
 
@@ -209,7 +251,9 @@ build_qt() {
         maps="${maps//BUILD/$build}"
         local line=("$src/configure" -prefix "$prefix" "${QT_CONFIGURE_OPTIONS[@]}"
             -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$(qt_host_cmake_dir)"
-            -DCMAKE_C_FLAGS="$maps" -DCMAKE_CXX_FLAGS="$maps")
+            -DCMAKE_C_FLAGS="$maps" -DCMAKE_CXX_FLAGS="$maps"
+            -DCMAKE_SHARED_LINKER_FLAGS="$QT_LINK_FLAGS" -DCMAKE_MODULE_LINKER_FLAGS="$QT_LINK_FLAGS"
+            -DCMAKE_EXE_LINKER_FLAGS="$QT_LINK_FLAGS")
         echo "${line[*]}" >>"$log"
         if ! (cd "$build" && "${line[@]}") >>"$log" 2>&1; then
             tail -n 40 "$log" >&2
