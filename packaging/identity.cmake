@@ -6,7 +6,7 @@ set(VALLORN_PUBLISHER "Vallorn Scheme Editor developers")
 # The publisher's reverse-DNS id, as AppStream names a developer.
 set(VALLORN_DEVELOPER_ID "org.example.vallorn")
 # Not the address the editor's window shows (http://vallorn.example.org/, in
-# resources/windowfacts): the window keeps the text as it always was; the
+# windowfacts/): the window keeps the text as it always was; the
 # packages link the secure address.
 set(VALLORN_HOMEPAGE_URL "https://vallorn.example.org/")
 # The web page, where a link made by `vallorn-scheme link` opens its scheme;
