@@ -443,17 +443,13 @@ scheme_add() {
     done
 }
 
+# startup_scheme: SCHEME becomes the start-up scheme's bytes in hex, from the
+# one file of them, so that SCHEME[N] is the byte at position N.
 startup_scheme() {
-    SCHEME=(unused)
-    scheme_add 1 53 43 48 4D 01
-    scheme_add 8 00
-    scheme_add 1 02
-    scheme_add 8 00
-    scheme_add 1 01 00 00 00 01 00 01 01
-    scheme_add 11 00
-    scheme_add 45 00 01 00 00
-    scheme_add 1 00 00 00 53 43 48 4D 00
-    ((${#SCHEME[@]} == 230)) || e2e_fail "the start-up scheme has $((${#SCHEME[@]} - 1)) bytes, not 229"
+    local file
+    file=$(dirname "${BASH_SOURCE[0]}")/../golden/startup.wsc
+    [[ -s $file ]] || e2e_fail "no start-up scheme at $file"
+    mapfile -t SCHEME < <(echo unused; od -An -v -tx1 -w1 "$file" | tr -d ' ')
 }
 
 write_scheme() {
