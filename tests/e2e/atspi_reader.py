@@ -257,14 +257,14 @@ def main():
         found = controls(frame)
         return shown_names(found, ["Weapons"]) and len(shown_inputs(found)) == len(WEAPONS)
 
-    press(command(frame, "Modify Weapon Settings"))
+    press(command(frame, MENU[1]))
     until("the weapon panel", weapons_shown)
     check(hidden_names(controls(frame), PAGE_SELECTORS), "weapon panel: the page selectors are still shown")
     expect_inputs(frame, WEAPONS, "weapon panel")
 
     log("the exit question: No, then Yes")
     for answer in ["No", "Yes"]:
-        press(command(frame, "Exit Scheme Editor"))
+        press(command(frame, MENU[4]))
         question = until(f"the window {QUESTION_TITLE!r}", lambda: window(app, QUESTION_TITLE))
         expect_commands(question, ["Yes", "No"], "exit question")
         until('"No" to have the focus in the exit question',

@@ -364,10 +364,10 @@ e2e_click_label() {
 # e2e_click_box ID BOX: clicks the middle of a label whose place the window
 # facts give as "LEFT TOP WIDTH HEIGHT" (VALLORN_LOAD_SCHEME_BOX and the like).
 e2e_click_box() {
-    local box
-    read -r -a box <<<"$2"
-    ((${#box[@]} == 4)) || e2e_fail "not a box: '$2'"
-    e2e_click_label "$1" "${box[@]}"
+    local -a edges
+    read -r -a edges <<<"$2"
+    ((${#edges[@]} == 4)) || e2e_fail "not a box: '$2'"
+    e2e_click_label "$1" "${edges[@]}"
 }
 
 e2e_has_focus() {
