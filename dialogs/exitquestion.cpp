@@ -33,13 +33,15 @@ ExitQuestion::ExitQuestion(std::function<void()> endProgram, QWidget *parent)
 
     auto *label2 = new ClickLabel(tr("Yes"), this);
     label2->setObjectName(QStringLiteral("Label2"));
-    label2->setGeometry(80, 48, 81, 17);
+    const windowfacts::Box &yes = windowfacts::kExitYesBox;
+    label2->setGeometry(yes.left, yes.top, yes.width, yes.height);
     look::makeCommand(label2, look::arial(look::kSmallTextPx, true));
     connect(label2, &ClickLabel::clicked, this, &ExitQuestion::Label2_Click);
 
     auto *label3 = new ClickLabel(tr("No"), this);
     label3->setObjectName(QStringLiteral("Label3"));
-    label3->setGeometry(176, 48, 81, 17);
+    const windowfacts::Box &no = windowfacts::kExitNoBox;
+    label3->setGeometry(no.left, no.top, no.width, no.height);
     look::makeCommand(label3, look::arial(look::kSmallTextPx, true));
     connect(label3, &ClickLabel::clicked, this, &ExitQuestion::Label3_Click);
     m_no = label3;

@@ -31,7 +31,8 @@ SaveReport::SaveReport(QWidget *parent) : Report(parent)
 
     auto *label2 = new ClickLabel(tr("OK"), this);
     label2->setObjectName(QStringLiteral("Label2"));
-    label2->setGeometry(88, 40, 105, 17);
+    const windowfacts::Box &ok = windowfacts::kReportOkBox;
+    label2->setGeometry(ok.left, ok.top, ok.width, ok.height);
     look::makeCommand(label2, look::sansSerif(look::kLargeTextPx, true));
     connect(label2, &ClickLabel::clicked, this, &Report::Label2_Click);
 }

@@ -7,8 +7,8 @@
 namespace {
 
 const QString kApplication = QString::fromLatin1(kApplicationName);
-const QString kSection = QStringLiteral("VallornSchemes");
-const QString kKey = QStringLiteral("Location");
+const QString kSection = QString::fromLatin1(windowfacts::kSettingsSection);
+const QString kKey = QString::fromLatin1(windowfacts::kSettingsKey);
 const QString kNoLocation = QStringLiteral("N?A");
 
 const QString kLoadTitle = QString::fromLatin1(windowfacts::kLoadDialogCaption);

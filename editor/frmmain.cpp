@@ -88,7 +88,7 @@ frmMain::frmMain(const Seams &seams, QWidget *parent)
         }
     }
     setWindowIcon(icon);
-    setFixedSize(kClientWidth, kClientHeight);
+    setFixedSize(windowfacts::kMainSize.width, windowfacts::kMainSize.height);
 
     createControls();
     placeControls(this);
@@ -119,11 +119,11 @@ void frmMain::createControls()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPicture(bakedpictures::background.image(), bakedpictures::background2x.image());
 
-    lblModifyGame = makeMenuLabel(this, "lblModifyGame", "Modify Game Options");
-    lblModifyWeapons = makeMenuLabel(this, "lblModifyWeapons", "Modify Weapon Settings");
-    lblLoadScheme = makeMenuLabel(this, "lblLoadScheme", "Load a Scheme File");
-    lblSaveScheme = makeMenuLabel(this, "lblSaveScheme", "Save a Scheme File");
-    Label1 = makeMenuLabel(this, "Label1", "Exit Scheme Editor");
+    lblModifyGame = makeMenuLabel(this, "lblModifyGame", windowfacts::kModifyGameText);
+    lblModifyWeapons = makeMenuLabel(this, "lblModifyWeapons", windowfacts::kModifyWeaponsText);
+    lblLoadScheme = makeMenuLabel(this, "lblLoadScheme", windowfacts::kLoadSchemeText);
+    lblSaveScheme = makeMenuLabel(this, "lblSaveScheme", windowfacts::kSaveSchemeText);
+    Label1 = makeMenuLabel(this, "Label1", windowfacts::kExitText);
     modifyGameOptionsPage1 = makeMenuLabel(this, "modifyGameOptionsPage1", "Page 1");
     modifyGameOptionsPage2 = makeMenuLabel(this, "modifyGameOptionsPage2", "Page 2");
     Label2 = makeLinkArea(this, "Label2");

@@ -17,17 +17,17 @@ struct Row {
     Box box;
 };
 
-constexpr int kMenuLeft = windowfacts::kMenuColumn.left, kMenuWidth = 169, kMenuHeight = 19;
+constexpr int kMenuHeight = windowfacts::kModifyGameBox.height;
 
 // The fixed frame: the background, the menu, the page selectors, the links
 // (where the background draws them) and the weapon list. The option controls stand where their rows say.
 constexpr Row kRows[] = {
-    {"Image1", {0, 0, 592, 456}},
-    {"lblModifyGame", {kMenuLeft, 152, kMenuWidth, kMenuHeight}},
-    {"lblModifyWeapons", {kMenuLeft, 184, kMenuWidth, kMenuHeight}},
-    {"lblLoadScheme", {kMenuLeft, 216, kMenuWidth, kMenuHeight}},
-    {"lblSaveScheme", {kMenuLeft, 248, kMenuWidth, kMenuHeight}},
-    {"Label1", {kMenuLeft, 336, kMenuWidth, kMenuHeight}},
+    {"Image1", {0, 0, windowfacts::kBackgroundSize.width, windowfacts::kBackgroundSize.height}},
+    {"lblModifyGame", windowfacts::kModifyGameBox},
+    {"lblModifyWeapons", windowfacts::kModifyWeaponsBox},
+    {"lblLoadScheme", windowfacts::kLoadSchemeBox},
+    {"lblSaveScheme", windowfacts::kSaveSchemeBox},
+    {"Label1", windowfacts::kExitBox},
     {"modifyGameOptionsPage1", {256, 128, 97, kMenuHeight}},
     {"modifyGameOptionsPage2", {352, 128, 97, kMenuHeight}},
     {"Label2", windowfacts::kHomePageBox},

@@ -3,10 +3,11 @@
 # the stock packages plus ours, and asks GIO what a real scheme is. The stock
 # database gives *.wsc to another type; ours must win for a real scheme, by
 # name and by content alone.
-# Usage: check-mime.sh CMAKE BUILD_DIR PREFIX UPDATE_MIME_DATABASE GIO
+# Usage: check-mime.sh CMAKE BUILD_DIR PREFIX UPDATE_MIME_DATABASE GIO SCHEME
+# (SCHEME: the start-up scheme, byte for byte as the editor saves it)
 set -uo pipefail
 
-cmake_cmd=$1 build=$2 prefix=$3 update_mime=$4 gio=$5
+cmake_cmd=$1 build=$2 prefix=$3 update_mime=$4 gio=$5 scheme=$6
 type=application/x-vallorn-scheme
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -24,19 +25,10 @@ cp /usr/share/mime/packages/*.xml "$stock/packages/"
 cp /usr/share/mime/packages/*.xml "$ours" "$both/packages/"
 "$update_mime" "$stock" && "$update_mime" "$both" || { echo "FAIL: update-mime-database" >&2; exit 1; }
 
-# The start-up scheme, byte for byte as the editor saves it.
-scheme_bytes() {
-    printf 'SCHM\001'
-    printf '\000%.0s' {1..8}; printf '\002'; printf '\000%.0s' {1..8}; printf '\001'
-    printf '\000\000\000\001\000\001\001'; printf '\000%.0s' {1..11}
-    for _ in {1..45}; do printf '\000\001\000\000'; done
-    printf '\000\000\000SCHM\000'
-}
 work="$prefix/files"
 mkdir -p "$work"
-scheme_bytes >"$work/castle.wsc"
+cp "$scheme" "$work/castle.wsc" || { echo "FAIL: no scheme at $scheme" >&2; exit 1; }
 cp "$work/castle.wsc" "$work/castle.bin"
-[ "$(stat -c %s "$work/castle.wsc")" = 229 ] || fail "the sample scheme is not 229 bytes"
 
 # What GIO calls a file, with only the given data folder in view.
 content_type() {

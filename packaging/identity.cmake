@@ -6,8 +6,8 @@ set(VALLORN_PUBLISHER "Vallorn Scheme Editor developers")
 # The publisher's reverse-DNS id, as AppStream names a developer.
 set(VALLORN_DEVELOPER_ID "org.example.vallorn")
 # Not the address the editor's window shows (http://vallorn.example.org/, in
-# resources/windowfacts): that text is part of the window, which stays as it
-# is; the packages link the secure address.
+# windowfacts/): that text is part of the window, which stays as it is; the
+# packages link the secure address.
 set(VALLORN_HOMEPAGE_URL "https://vallorn.example.org/")
 # The web page, where a link made by `vallorn-scheme link` opens its scheme;
 # the scheme itself stays in the link's fragment, which no server sees.

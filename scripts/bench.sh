@@ -52,4 +52,4 @@ awk '
     }' "$scratch/results"
 echo
 echo "== vallorn-scheme check over 10,000 files"
-"$VALLORN_ROOT/bench/cli/check.sh" "$build/cli/vallorn-scheme"
+"$VALLORN_ROOT/bench/cli/check.sh" "$build/cli/vallorn-scheme" "$VALLORN_ROOT/tests/golden/startup.wsc"

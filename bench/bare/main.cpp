@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <windowfacts/windowfacts.h>
+
 // The yardstick for the editor's start-up: what any Qt Widgets window of the
 // same size costs before the editor adds a single control.
 int main(int argc, char *argv[])
@@ -9,7 +11,7 @@ int main(int argc, char *argv[])
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Vallorn Bare Window Version 1.00 - vallorn.example.org"));
-    window.setFixedSize(591, 454);
+    window.setFixedSize(windowfacts::kMainSize.width, windowfacts::kMainSize.height);
     window.show();
     return QApplication::exec();
 }

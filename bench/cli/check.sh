@@ -2,9 +2,9 @@
 # Times `vallorn-scheme check` over 10,000 scheme files in one call: nine in
 # ten load, one in ten fails (too short, or a value no list offers), so both
 # ends of the check are paid for. Prints the median of several runs.
-# Usage: check.sh PROGRAM [RUNS]
+# Usage: check.sh PROGRAM SEED [RUNS] (SEED: the start-up scheme's file)
 set -euo pipefail
-program=$(realpath "$1") runs=${2:-7}
+program=$(realpath "$1") seed=$2 runs=${3:-7}
 count=10000
 
 scratch="$(mktemp -d)"
@@ -12,13 +12,7 @@ trap 'rm -rf "$scratch"' EXIT
 # One start-up scheme, then copies with a different Turn Time each; every tenth
 # file is cut short or holds a Turn Time of 120.
 "$program" --version >/dev/null
-{
-    printf 'SCHM\001'
-    printf '\000%.0s' {1..8}; printf '\002'; printf '\000%.0s' {1..8}; printf '\001'
-    printf '\000\000\000\001\000\001\001'; printf '\000%.0s' {1..11}
-    for _ in {1..45}; do printf '\000\001\000\000'; done
-    printf '\000\000\000SCHM\000'
-} >"$scratch/seed.wsc"
+cp "$seed" "$scratch/seed.wsc"
 python3 - "$scratch" "$count" <<'PY'
 import os, sys
 folder, count = sys.argv[1], int(sys.argv[2])

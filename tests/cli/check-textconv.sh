@@ -15,13 +15,7 @@ g() { "$git_cmd" -c user.name=t -c user.email=t@example.org "$@"; }
 g init -q . || exit 1
 
 # The start-up scheme as the editor saves it.
-{
-    printf 'SCHM\001'
-    printf '\000%.0s' {1..8}; printf '\002'; printf '\000%.0s' {1..8}; printf '\001'
-    printf '\000\000\000\001\000\001\001'; printf '\000%.0s' {1..11}
-    for _ in {1..45}; do printf '\000\001\000\000'; done
-    printf '\000\000\000SCHM\000'
-} >castle.wsc
+cp "$(dirname "${BASH_SOURCE[0]}")/../golden/startup.wsc" castle.wsc || exit 1
 echo '*.wsc diff=vallorn' >>.gitattributes
 g config diff.vallorn.textconv "vallorn-scheme show"
 g add . && g commit -q -m start || exit 1

@@ -18,20 +18,17 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 import pyatspi  # noqa: E402
 
-APP_NAME = "VallornEditor"
-# The captions as the build wrote them from the editor's window facts;
-# e2e_screen_reader.sh hands them over.
+# The application name, captions, menu texts and addresses as the build wrote
+# them from the editor's window facts; e2e_screen_reader.sh hands them over.
+APP_NAME = os.environ["VALLORN_SETTINGS_APPLICATION"]
 MAIN_TITLE = os.environ["VALLORN_MAIN_CAPTION"]
 QUESTION_TITLE = os.environ["VALLORN_EXIT_QUESTION_CAPTION"]
 WAIT = 20  # seconds any single wait may take
 
-MENU = ["Modify Game Options", "Modify Weapon Settings", "Load a Scheme File",
-        "Save a Scheme File", "Exit Scheme Editor"]
+MENU = [os.environ[f"VALLORN_{command}_TEXT"]
+        for command in ("MODIFY_GAME", "MODIFY_WEAPONS", "LOAD_SCHEME", "SAVE_SCHEME", "EXIT")]
 PAGE_SELECTORS = ["Page 1", "Page 2"]
-LINK_TARGETS = ["http://vallorn.example.org/",
-                "mailto:rowan.pike@vallorn.example.org",
-                "mailto:ellis.marr@vallorn.example.org",
-                "mailto:juno.castell@vallorn.example.org"]
+LINK_TARGETS = [os.environ["VALLORN_HOME_PAGE"]] + os.environ["VALLORN_CREDIT_ADDRESSES"].split()
 
 LIST, CHECK = "combo box", "check box"
 PAGE1 = [(LIST, c) for c in [
@@ -247,7 +244,7 @@ def main():
         found = controls(frame)
         return len(shown_inputs(found)) == len(PAGE1) and shown_names(found, PAGE_SELECTORS)
 
-    press(command(frame, "Modify Game Options"))
+    press(command(frame, MENU[0]))
     until("page 1", page1_shown)
     expect_commands(frame, MENU + PAGE_SELECTORS, "page 1")
     expect_inputs(frame, PAGE1, "page 1")
@@ -260,14 +257,14 @@ def main():
         found = controls(frame)
         return shown_names(found, ["Weapons"]) and len(shown_inputs(found)) == len(WEAPONS)
 
-    press(command(frame, "Modify Weapon Settings"))
+    press(command(frame, MENU[1]))
     until("the weapon panel", weapons_shown)
     check(hidden_names(controls(frame), PAGE_SELECTORS), "weapon panel: the page selectors are still shown")
     expect_inputs(frame, WEAPONS, "weapon panel")
 
     log("the exit question: No, then Yes")
     for answer in ["No", "Yes"]:
-        press(command(frame, "Exit Scheme Editor"))
+        press(command(frame, MENU[4]))
         question = until(f"the window {QUESTION_TITLE!r}", lambda: window(app, QUESTION_TITLE))
         expect_commands(question, ["Yes", "No"], "exit question")
         until('"No" to have the focus in the exit question',

@@ -190,7 +190,7 @@ focus_on() {
 # Loads PATH through the open dialog; the window manager raises the editor
 # when it is clicked, so no picture window can hide the menu.
 load() {
-    e2e_click_label "$main" 16 216 169 19
+    e2e_click_box "$main" "$VALLORN_LOAD_SCHEME_BOX"
     e2e_answer_file_dialog "$LOAD_TITLE" "$1" "$2"
 }
 
@@ -207,7 +207,7 @@ read -r -a motif <<<"$(numbers "$main" _MOTIF_WM_HINTS)"
     e2e_fail "the editor: Motif functions ${motif[1]}, expected minimise and close, no maximise"
 ((motif[2] & DECOR_MENU && motif[2] & DECOR_MINIMIZE && !(motif[2] & DECOR_MAXIMIZE))) ||
     e2e_fail "the editor: Motif decorations ${motif[2]}, expected the window menu and minimise, no maximise"
-expect_fixed_size "$main" 591 454 "the editor"
+expect_fixed_size "$main" "$VALLORN_MAIN_WIDTH" "$VALLORN_MAIN_HEIGHT" "the editor"
 expect_centred "$main" "the editor"
 focus_on "$main" "$MAIN_TITLE"
 e2e_log "the active editor looks as docs/startup.png, no focus mark"
@@ -218,13 +218,13 @@ e2e_shot start
 # question is shown again.
 for ask in first second; do
     e2e_log "Exit Scheme Editor by mouse ($ask time), then No"
-    e2e_click_label "$main" 16 336 169 19
+    e2e_click_box "$main" "$VALLORN_EXIT_BOX"
     e2e_wait_window "$QUESTION_TITLE"
     question=$E2E_FOUND
     expect_type "$question" UTILITY "the exit question"
     expect_caption_frame "$question" "the exit question ($ask show)"
     e2e_shot "question-$ask"
-    e2e_click_label "$question" 176 48 81 17
+    e2e_click_box "$question" "$VALLORN_EXIT_NO_BOX"
     e2e_wait_window_gone "$QUESTION_TITLE"
 done
 e2e_log "a mouse click on a command shows no focus mark"
@@ -241,8 +241,8 @@ e2e_shot tab-mark
 schemes=$E2E_TMP/schemes
 mkdir -p "$schemes"
 for show in first second; do
-    for pair in "tangerine orbit|$FORM6_TITLE|$VALLORN_SECRET_AREA_WIDTH|$VALLORN_SECRET_AREA_HEIGHT" \
-        "wobbly gnat|$FORM7_TITLE|$VALLORN_WOBBLY_GNAT_WIDTH|$VALLORN_WOBBLY_GNAT_HEIGHT"; do
+    for pair in "$VALLORN_SECRET_AREA_PHRASE|$FORM6_TITLE|$VALLORN_SECRET_AREA_WIDTH|$VALLORN_SECRET_AREA_HEIGHT" \
+        "$VALLORN_WOBBLY_GNAT_PHRASE|$FORM7_TITLE|$VALLORN_WOBBLY_GNAT_WIDTH|$VALLORN_WOBBLY_GNAT_HEIGHT"; do
         IFS='|' read -r phrase title width height <<<"$pair"
         e2e_log "the picture window \"$title\", $show show"
         load "$schemes/$phrase.wsc" "load-$phrase-$show"
@@ -255,13 +255,13 @@ for show in first second; do
 done
 
 e2e_log "the save report"
-e2e_click_label "$main" 16 248 169 19
+e2e_click_box "$main" "$VALLORN_SAVE_SCHEME_BOX"
 e2e_answer_file_dialog "$SAVE_TITLE" "$schemes/saved.wsc" save
 e2e_wait_window "$SAVED_TITLE"
 report=$E2E_FOUND
 expect_caption_frame "$report" "the save report"
 e2e_shot save-report
-e2e_click_label "$report" 88 40 105 17
+e2e_click_box "$report" "$VALLORN_REPORT_OK_BOX"
 e2e_wait_window_gone "$SAVED_TITLE"
 
 e2e_log "the failure report, in the save report's style"

@@ -10,7 +10,7 @@ readonly SAVED_TITLE=$VALLORN_SAVE_REPORT_CAPTION
 wait_saved_report() {
     e2e_wait_window "$SAVED_TITLE"
     e2e_expect_size "$E2E_FOUND" "$VALLORN_SAVE_REPORT_WIDTH" "$VALLORN_SAVE_REPORT_HEIGHT" "the \"$SAVED_TITLE\" window"
-    e2e_click_label "$E2E_FOUND" 88 40 105 17
+    e2e_click_box "$E2E_FOUND" "$VALLORN_REPORT_OK_BOX"
     e2e_wait_window_gone "$SAVED_TITLE"
 }
 
@@ -28,8 +28,8 @@ dialog_or_failure() {
 }
 
 open_file_dialog() {
-    local title=$1 left=$2 top=$3
-    e2e_click_label "$main" "$left" "$top" 169 19
+    local title=$1 box=$2
+    e2e_click_box "$main" "$box"
     e2e_until "$E2E_WAIT" "dialog \"$title\"" dialog_or_failure "$title"
 }
 
@@ -43,7 +43,7 @@ main=$E2E_FOUND
 e2e_log "save the start-up scheme to a new file"
 startup_scheme
 write_scheme "$E2E_TMP/startup.expected"
-open_file_dialog "$SAVE_TITLE" 16 248
+open_file_dialog "$SAVE_TITLE" "$VALLORN_SAVE_SCHEME_BOX"
 e2e_answer_file_dialog "$SAVE_TITLE" "$saved/startup.wsc" save-dialog
 wait_saved_report
 expect_same_bytes "$saved/startup.wsc" "$E2E_TMP/startup.expected"
@@ -79,12 +79,12 @@ SCHEME[218]=0A SCHEME[219]=03 SCHEME[220]=09 SCHEME[221]=63
 write_scheme "$schemes/prepared.wsc"
 cp "$schemes/prepared.wsc" "$E2E_TMP/prepared.expected"
 
-open_file_dialog "$LOAD_TITLE" 16 216
+open_file_dialog "$LOAD_TITLE" "$VALLORN_LOAD_SCHEME_BOX"
 e2e_answer_file_dialog "$LOAD_TITLE" "$schemes/prepared.wsc" load-dialog
 e2e_expect_location "$schemes/prepared.wsc"
 
 e2e_log "save it under a bare name: the dialog must open in the folder just loaded from"
-open_file_dialog "$SAVE_TITLE" 16 248
+open_file_dialog "$SAVE_TITLE" "$VALLORN_SAVE_SCHEME_BOX"
 e2e_answer_file_dialog "$SAVE_TITLE" "copy.wsc" save-bare-name
 wait_saved_report
 expect_same_bytes "$schemes/copy.wsc" "$E2E_TMP/prepared.expected"
@@ -99,7 +99,7 @@ scheme_add 3 EE
 write_scheme "$E2E_TMP/replaced.expected"
 SCHEME[6]=00 SCHEME[28]=00 SCHEME[42]=00 SCHEME[221]=00
 write_scheme "$saved/old.wsc"
-open_file_dialog "$SAVE_TITLE" 16 248
+open_file_dialog "$SAVE_TITLE" "$VALLORN_SAVE_SCHEME_BOX"
 e2e_answer_file_dialog "$SAVE_TITLE" "$saved/old.wsc" save-over-existing
 wait_saved_report
 expect_same_bytes "$saved/old.wsc" "$E2E_TMP/replaced.expected"
@@ -108,7 +108,7 @@ e2e_expect_editor_running "after the saves"
 
 e2e_log "the remembered folder is gone: the dialog still opens, and cancels"
 rm -rf "$saved"
-open_file_dialog "$SAVE_TITLE" 16 248
+open_file_dialog "$SAVE_TITLE" "$VALLORN_SAVE_SCHEME_BOX"
 e2e_until "$E2E_WAIT" "keyboard focus on \"$SAVE_TITLE\"" e2e_has_focus "$E2E_FOUND"
 xdotool key Escape
 e2e_wait_window_gone "$SAVE_TITLE"

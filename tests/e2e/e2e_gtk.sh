@@ -23,10 +23,10 @@ expect_gtk_dialog() {
 }
 
 open_dialog() {
-    local title=$1 left=$2 top=$3
+    local title=$1 box=$2
     # No window manager here: a picture window at 0,0 may cover the menu.
     xdotool windowraise "$main"
-    e2e_click_label "$main" "$left" "$top" 169 19
+    e2e_click_box "$main" "$box"
     e2e_wait_window "$title"
     expect_gtk_dialog "$E2E_FOUND" "$title"
 }
@@ -45,26 +45,26 @@ SCHEME[42]=05 SCHEME[43]=07 SCHEME[44]=02 SCHEME[45]=03
 SCHEME[218]=0A SCHEME[219]=03 SCHEME[220]=09 SCHEME[221]=63
 write_scheme "$schemes/prepared.wsc"
 cp "$schemes/prepared.wsc" "$E2E_TMP/prepared.expected"
-open_dialog "$LOAD_TITLE" 16 216
+open_dialog "$LOAD_TITLE" "$VALLORN_LOAD_SCHEME_BOX"
 e2e_answer_file_dialog "$LOAD_TITLE" "$schemes/prepared.wsc" gtk-open
 e2e_expect_location "$schemes/prepared.wsc"
 
 e2e_log "save it elsewhere through GTK's save dialog"
-open_dialog "$SAVE_TITLE" 16 248
+open_dialog "$SAVE_TITLE" "$VALLORN_SAVE_SCHEME_BOX"
 e2e_answer_file_dialog "$SAVE_TITLE" "$saved/copy.wsc" gtk-save
 e2e_wait_window "$SAVED_TITLE"
 e2e_is_transient "$E2E_FOUND" || e2e_fail "the save report is not owned by the editor"
-e2e_click_label "$E2E_FOUND" 88 40 105 17
+e2e_click_box "$E2E_FOUND" "$VALLORN_REPORT_OK_BOX"
 e2e_wait_window_gone "$SAVED_TITLE"
 expect_same_bytes "$saved/copy.wsc" "$E2E_TMP/prepared.expected"
 e2e_expect_location "$saved/copy.wsc"
 
 # A hidden phrase is typed as a name that does not exist; GTK's open dialog
 # must still hand it over.
-for pair in "tangerine orbit|$FORM6_TITLE" "wobbly gnat|$FORM7_TITLE"; do
+for pair in "$VALLORN_SECRET_AREA_PHRASE|$FORM6_TITLE" "$VALLORN_WOBBLY_GNAT_PHRASE|$FORM7_TITLE"; do
     phrase=${pair%%|*} title=${pair#*|}
     e2e_log "the hidden phrase \"$phrase\""
-    open_dialog "$LOAD_TITLE" 16 216
+    open_dialog "$LOAD_TITLE" "$VALLORN_LOAD_SCHEME_BOX"
     e2e_answer_file_dialog "$LOAD_TITLE" "$schemes/$phrase.wsc" "gtk-$phrase"
     e2e_wait_window "$title"
     e2e_is_transient "$E2E_FOUND" && e2e_fail "\"$title\" is transient for another window: $(xprop -id "$E2E_FOUND" WM_TRANSIENT_FOR)"
@@ -76,8 +76,8 @@ e2e_wait_window "$FORM6_TITLE"
 xdotool windowmove "$E2E_FOUND" 500 250
 "$E2E_SEND_CLOSE" "$E2E_FOUND" || e2e_fail "could not send WM_DELETE_WINDOW to $E2E_FOUND"
 e2e_wait_window_gone "$FORM6_TITLE"
-open_dialog "$LOAD_TITLE" 16 216
-e2e_answer_file_dialog "$LOAD_TITLE" "$schemes/tangerine orbit.wsc" gtk-again
+open_dialog "$LOAD_TITLE" "$VALLORN_LOAD_SCHEME_BOX"
+e2e_answer_file_dialog "$LOAD_TITLE" "$schemes/$VALLORN_SECRET_AREA_PHRASE.wsc" gtk-again
 e2e_wait_window "$FORM6_TITLE"
 place=$(xwininfo -id "$E2E_FOUND" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x","y}')
 [[ $place != 500,250 ]] || e2e_fail "\"$FORM6_TITLE\" came back at its old place $place"

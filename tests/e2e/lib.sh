@@ -159,9 +159,10 @@ e2e_fail() {
         fi
         echo "--- files in the test folder:" >&2
         (cd "$E2E_TMP" && find . -path ./runtime -prune -o -type f -printf '  %p %s bytes\n') >&2
-        if [[ -f $XDG_CONFIG_HOME/VallornEditor.conf ]]; then
-            echo "--- VallornEditor.conf:" >&2
-            cat "$XDG_CONFIG_HOME/VallornEditor.conf" >&2
+        local settings=$XDG_CONFIG_HOME/${VALLORN_SETTINGS_APPLICATION:-}.conf
+        if [[ -f $settings ]]; then
+            echo "--- ${settings##*/}:" >&2
+            cat "$settings" >&2
         fi
     fi
     exit 1
@@ -234,9 +235,9 @@ e2e_start_editor() {
     e2e_log "editor $E2E_EDITOR_PID"
 }
 
-# e2e_window_facts: reads the windows' captions and sizes (VALLORN_MAIN_CAPTION
-# and the like) as the build wrote them from the editor's window facts; ctest
-# names the file. Exported, for atspi_reader.py.
+# e2e_window_facts: reads the windows' texts, sizes and click areas
+# (VALLORN_MAIN_CAPTION and the like) as the build wrote them from the editor's
+# window facts; ctest names the file. Exported, for atspi_reader.py.
 e2e_window_facts() {
     [[ -r ${VALLORN_WINDOW_FACTS:-} ]] ||
         { echo "no window facts at '${VALLORN_WINDOW_FACTS:-}'; run this through ctest" >&2; exit 2; }
@@ -359,6 +360,15 @@ e2e_click_label() {
     e2e_click "$1" $(($2 + $4 / 2)) $(($3 + $5 / 2))
 }
 
+# e2e_click_box ID BOX: clicks the middle of a label whose place the window
+# facts give as "LEFT TOP WIDTH HEIGHT" (VALLORN_LOAD_SCHEME_BOX and the like).
+e2e_click_box() {
+    local -a edges
+    read -r -a edges <<<"$2"
+    ((${#edges[@]} == 4)) || e2e_fail "not a box: '$2'"
+    e2e_click_label "$1" "${edges[@]}"
+}
+
 e2e_has_focus() {
     [[ $(xdotool getwindowfocus -f 2>/dev/null) == "$1" ]] && return 0
     # The editor asks for focus itself when a dialog maps; this only helps it along.
@@ -403,12 +413,14 @@ e2e_native_path() {
 # Prints the remembered scheme path from the editor's settings.
 e2e_remembered_location() {
     if [[ -n $E2E_WINE_RUN ]]; then
-        "$E2E_WINE_RUN" "$E2E_WINE_BUILD" reg query 'HKCU\Software\VallornEditor\VallornSchemes' /v Location 2>/dev/null |
-            tr -d '\r' | sed -n 's/^ *Location *REG_SZ *//p'
+        "$E2E_WINE_RUN" "$E2E_WINE_BUILD" reg query \
+            "HKCU\\Software\\$VALLORN_SETTINGS_APPLICATION\\$VALLORN_SETTINGS_SECTION" /v "$VALLORN_SETTINGS_KEY" 2>/dev/null |
+            tr -d '\r' | sed -n "s/^ *$VALLORN_SETTINGS_KEY *REG_SZ *//p"
         return 0
     fi
-    awk '/^\[/ { group = $0 } group == "[VallornSchemes]" && /^Location=/ { print substr($0, 10) }' \
-        "$XDG_CONFIG_HOME/VallornEditor.conf" 2>/dev/null
+    awk -v group="[$VALLORN_SETTINGS_SECTION]" -v key="$VALLORN_SETTINGS_KEY=" \
+        '/^\[/ { in_group = $0 == group } in_group && index($0, key) == 1 { print substr($0, length(key) + 1) }' \
+        "$XDG_CONFIG_HOME/$VALLORN_SETTINGS_APPLICATION.conf" 2>/dev/null
 }
 
 e2e_location_is() {
@@ -417,7 +429,7 @@ e2e_location_is() {
 
 # The editor writes the path just after the dialog closes, so this waits for it.
 e2e_expect_location() {
-    e2e_until "$E2E_WAIT" "Location=$(e2e_native_path "$1") in the settings" e2e_location_is "$1"
+    e2e_until "$E2E_WAIT" "$VALLORN_SETTINGS_KEY=$(e2e_native_path "$1") in the settings" e2e_location_is "$1"
 }
 
 # SCHEME holds a scheme as hex bytes; index N is file position N (index 0 is unused).
@@ -430,17 +442,13 @@ scheme_add() {
     done
 }
 
+# startup_scheme: SCHEME becomes the start-up scheme's bytes in hex, from the
+# one file of them, so that SCHEME[N] is the byte at position N.
 startup_scheme() {
-    SCHEME=(unused)
-    scheme_add 1 53 43 48 4D 01
-    scheme_add 8 00
-    scheme_add 1 02
-    scheme_add 8 00
-    scheme_add 1 01 00 00 00 01 00 01 01
-    scheme_add 11 00
-    scheme_add 45 00 01 00 00
-    scheme_add 1 00 00 00 53 43 48 4D 00
-    ((${#SCHEME[@]} == 230)) || e2e_fail "the start-up scheme has $((${#SCHEME[@]} - 1)) bytes, not 229"
+    local file
+    file=$(dirname "${BASH_SOURCE[0]}")/../golden/startup.wsc
+    [[ -s $file ]] || e2e_fail "no start-up scheme at $file"
+    mapfile -t SCHEME < <(echo unused; od -An -v -tx1 -w1 "$file" | tr -d ' ')
 }
 
 write_scheme() {

@@ -78,7 +78,7 @@ void tst_HiDpi::pictures_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QSize>("box");
-    QTest::newRow("main window background") << "frmMain" << QSize(592, 456);
+    QTest::newRow("main window background") << "frmMain" << look::size(windowfacts::kBackgroundSize);
     QTest::newRow("exit question picture") << "ExitQuestion" << QSize(68, 68);
     QTest::newRow("save report picture") << "SaveReport" << QSize(34, 49);
     QTest::newRow("failure report picture") << "FailureReport" << QSize(34, 49);

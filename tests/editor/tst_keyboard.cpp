@@ -111,9 +111,9 @@ void tst_Keyboard::commandLabels_actOnKeys_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("shown"); // a control the command shows; empty for a link
 
-    QTest::newRow("Modify Game Options, Return")
+    QTest::newRow("game options command, Return")
         << "start" << "lblModifyGame" << int(Qt::Key_Return) << "gameOptionValue(0)";
-    QTest::newRow("Modify Weapon Settings, Space")
+    QTest::newRow("weapons command, Space")
         << "start" << "lblModifyWeapons" << int(Qt::Key_Space) << "lstWeapons";
     QTest::newRow("Page 2, Enter on the keypad")
         << "page 1" << "modifyGameOptionsPage2" << int(Qt::Key_Enter) << "gameOption2Value(0)";
@@ -138,7 +138,7 @@ void tst_Keyboard::commandLabels_actOnKeys()
 
     if (shown.isEmpty()) {
         QCOMPARE(h.starter->started.size(), size_t(1));
-        QCOMPARE(h.starter->started[0].first, QStringLiteral("explorer.exe http://vallorn.example.org/"));
+        QCOMPARE(h.starter->started[0].first, QLatin1String(kShellPrefix) + QLatin1String(windowfacts::kHomePage));
     } else {
         QVERIFY2(h.find<QWidget>(shown)->isVisible(), qPrintable(shown));
     }

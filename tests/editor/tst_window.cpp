@@ -320,7 +320,7 @@ void tst_Window::backgroundPicture_isTheJpegStretchedToItsBox()
                                  .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(image->picture().convertToFormat(QImage::Format_RGB32), stretched);
     // What the window draws is that picture.
-    const QImage shown = h.window->grab(QRect(0, 0, 591, 454)).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = h.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.pixel(400, 300), stretched.pixel(400, 300));
     QCOMPARE(shown.pixel(590, 453), stretched.pixel(590, 453));
     // It lies beneath everything else.
@@ -372,7 +372,7 @@ void tst_Window::startupWindow_drawsAsTheScreenshot()
         names << area.name;
     names.sort();
     QCOMPARE(names, QStringList({"Label1", "lblLoadScheme", "lblModifyGame", "lblModifyWeapons", "lblSaveScheme"}));
-    const QImage shown = h.window->grab(QRect(0, 0, 591, 454)).toImage();
+    const QImage shown = h.window->grab().toImage();
     const startuplook::Verdict verdict =
         startuplook::compare(shown, QImage(QStringLiteral(VALLORN_DOCS "/startup.png")), text);
     qInfo().noquote() << "\n" + verdict.report(true);
@@ -410,7 +410,7 @@ void tst_Window::startupLook_failsAChangedWindow()
         load->move(load->pos() + QPoint(0, 1));
     if (fault == LookFault::LetterChanged)
         h.label("Label1")->setText(QStringLiteral("Exit Scheme Edltor"));
-    QImage shown = h.window->grab(QRect(0, 0, 591, 454)).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage shown = h.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (fault == LookFault::TextRight || fault == LookFault::TextDown) {
         // The text moved inside its frame: its area's pixels, one step over.
         const QRect area = load->contentsRect().translated(load->pos());

@@ -29,20 +29,9 @@ junk() { # COUNT SEED
     done
 }
 
-# The start-up scheme as a new file: 229 bytes.
-startup() {
-    bytes 0x53 0x43 0x48 0x4D 0x01
-    repeat 8 0
-    bytes 2
-    repeat 8 0
-    bytes 1
-    repeat 3 0
-    bytes 1 0 1 1
-    repeat 11 0
-    for ((slot = 0; slot < 45; slot++)); do bytes 0 1 0 0; done
-    repeat 3 0
-    bytes 0x53 0x43 0x48 0x4D 0x00
-}
+# The start-up scheme as a new file; the reader's seed is that file itself.
+startup_file="$here/../golden/startup.wsc"
+startup() { cat "$startup_file"; }
 
 # A file of exactly 221 bytes with unusual values: unknown codes, switches
 # that are neither 0 nor 1, Mine Delay beyond 3, junk where zeros belong, Ammo 100.
@@ -54,7 +43,7 @@ odd221() {
     for ((slot = 0; slot < 45; slot++)); do bytes $(((slot * 37) % 256)) $(((slot * 91) % 256)) $((slot % 10)) $((slot == 3 ? 100 : slot)); done
 }
 
-startup > "$reader/startup-229"
+ln -s ../../../golden/startup.wsc "$reader/startup-229"
 odd221 > "$reader/odd-221"
 head -c 30 "$reader/startup-229" > "$reader/short-30"
 head -c 118 "$reader/startup-229" > "$reader/mid-record-118"

@@ -52,7 +52,11 @@ public:
         ++writes;
         values[key(a, s, k)] = v;
     }
-    QString location() const { return values.value(key("VallornEditor", "VallornSchemes", "Location"), "N?A"); }
+    QString location() const
+    {
+        return values.value(key(windowfacts::kSettingsApplication, windowfacts::kSettingsSection, windowfacts::kSettingsKey),
+                            "N?A");
+    }
 };
 
 class FakeStarter : public ProgramStarter {

@@ -345,27 +345,26 @@ void tst_Win32::links_startTheWindowsFoldersExplorer()
 
 void tst_Win32::settings_keepThePathUnderTheUsersSoftwareKey()
 {
-    const auto subKey = L"Software\\" + QString::fromLatin1(kApplicationName).toStdWString() + L"\\VallornSchemes";
+    const QString application = QString::fromLatin1(windowfacts::kSettingsApplication);
+    const QString section = QString::fromLatin1(windowfacts::kSettingsSection);
+    const QString key = QString::fromLatin1(windowfacts::kSettingsKey);
+    const auto subKey = (QStringLiteral("Software\\") + application + '\\' + section).toStdWString();
+    const auto value = key.toStdWString();
     const QString path = QStringLiteral("C:\\Users\\Ünïcode\\Schemes\\mine.wsc");
     QtSettingsStore store;
-    store.write(QString::fromLatin1(kApplicationName), QStringLiteral("VallornSchemes"),
-                QStringLiteral("Location"), path);
+    store.write(application, section, key, path);
 
-    wchar_t value[512] = {};
-    DWORD size = sizeof value;
+    wchar_t stored[512] = {};
+    DWORD size = sizeof stored;
     DWORD type = 0;
-    QCOMPARE(RegGetValueW(HKEY_CURRENT_USER, subKey.c_str(), L"Location", RRF_RT_ANY, &type, value, &size),
+    QCOMPARE(RegGetValueW(HKEY_CURRENT_USER, subKey.c_str(), value.c_str(), RRF_RT_ANY, &type, stored, &size),
              LONG(ERROR_SUCCESS));
     QCOMPARE(type, DWORD(REG_SZ));
-    QCOMPARE(QString::fromWCharArray(value), path);
-    QCOMPARE(store.read(QString::fromLatin1(kApplicationName), QStringLiteral("VallornSchemes"),
-                        QStringLiteral("Location"), QStringLiteral("N?A")),
-             path);
+    QCOMPARE(QString::fromWCharArray(stored), path);
+    QCOMPARE(store.read(application, section, key, QStringLiteral("N?A")), path);
 
-    QCOMPARE(RegDeleteKeyValueW(HKEY_CURRENT_USER, subKey.c_str(), L"Location"), LONG(ERROR_SUCCESS));
-    QCOMPARE(store.read(QString::fromLatin1(kApplicationName), QStringLiteral("VallornSchemes"),
-                        QStringLiteral("Location"), QStringLiteral("N?A")),
-             QStringLiteral("N?A"));
+    QCOMPARE(RegDeleteKeyValueW(HKEY_CURRENT_USER, subKey.c_str(), value.c_str()), LONG(ERROR_SUCCESS));
+    QCOMPARE(store.read(application, section, key, QStringLiteral("N?A")), QStringLiteral("N?A"));
 }
 
 // The layout names Arial and MS Sans Serif, which Windows has; no stand-in is

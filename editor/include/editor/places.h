@@ -23,7 +23,3 @@ void placeControls(QWidget *container);
 
 // The controls' tab order, by object name.
 const QStringList &focusOrder();
-
-
-constexpr int kClientWidth = 591;
-constexpr int kClientHeight = 454;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windowfacts/windowfacts.h>
+
 #include <QString>
 
 #include <functional>
@@ -10,7 +12,7 @@
 // tests can answer them without a real dialog, report, settings file, browser or exit.
 
 // The settings store's application name; also Qt's, so that QSettings finds the same file.
-inline constexpr char kApplicationName[] = "VallornEditor";
+inline constexpr const char *kApplicationName = windowfacts::kSettingsApplication;
 
 // A link command is this prefix and an address; the starter opens the address.
 inline constexpr char kShellPrefix[] = "explorer.exe ";

@@ -19,7 +19,7 @@ struct BakedPicture {
 };
 
 namespace bakedpictures {
-// background.jpg as the main window shows it: stretched to its 592 x 456 box.
+// background.jpg as the main window shows it: stretched to its box (windowfacts::kBackgroundSize).
 extern const BakedPicture background;
 // The 16 and 32 pixel images of vallorn.ico.
 extern const BakedPicture windowIcon16;

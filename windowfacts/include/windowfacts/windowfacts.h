@@ -5,8 +5,9 @@
 // areas lie and keeps the menu and the panel plain, the dialog pictures fade
 // into the dialogs' colour, and the icon is drawn at the sizes the window and
 // the desktop use. The captions and sizes below are also how the desktop and
-// the test scripts find and check each window: the build writes them to
-// windowfacts.env (windowfacts.cmake), so each stays a plain literal on one line.
+// the test scripts find and check each window: the build writes every text,
+// size and box below to windowfacts.env (windowfacts.cmake), so each stays a
+// plain literal on one line.
 namespace windowfacts {
 
 // A box in pixels of the window's client area.
@@ -80,6 +81,36 @@ static_assert(captionNamesHost(kMainCaption, kHomePage), "the caption names the 
 struct Size {
     int width, height;
 };
+
+// The main window's fixed client size, and the background's box: a pixel
+// wider and taller than the window, so that no edge of the picture shows.
+constexpr Size kMainSize{591, 454};
+constexpr Size kBackgroundSize{592, 456};
+
+// The main window's commands, top to bottom: their texts and click areas.
+constexpr const char *kModifyGameText = "Modify Game Options";
+constexpr const char *kModifyWeaponsText = "Modify Weapon Settings";
+constexpr const char *kLoadSchemeText = "Load a Scheme File";
+constexpr const char *kSaveSchemeText = "Save a Scheme File";
+constexpr const char *kExitText = "Exit Scheme Editor";
+constexpr Box kModifyGameBox{16, 152, 169, 19};
+constexpr Box kModifyWeaponsBox{16, 184, 169, 19};
+constexpr Box kLoadSchemeBox{16, 216, 169, 19};
+constexpr Box kSaveSchemeBox{16, 248, 169, 19};
+constexpr Box kExitBox{16, 336, 169, 19};
+
+// The small windows' answers: the exit question's Yes and No, and the OK of
+// the save and failure reports.
+constexpr Box kExitYesBox{80, 48, 81, 17};
+constexpr Box kExitNoBox{176, 48, 81, 17};
+constexpr Box kReportOkBox{88, 40, 105, 17};
+
+// Where the editor remembers the folder of the last file: the settings
+// store's application (also Qt's application name, so that QSettings finds the
+// same file), section and key.
+constexpr const char *kSettingsApplication = "VallornEditor";
+constexpr const char *kSettingsSection = "VallornSchemes";
+constexpr const char *kSettingsKey = "Location";
 
 // The fixed client sizes of the small windows.
 constexpr Size kExitQuestionSize{269, 84};
