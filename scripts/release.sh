@@ -18,11 +18,6 @@ export TZ=UTC
 # Every time stamp the packages carry is the commit's.
 SOURCE_DATE_EPOCH="$(git -C "$VALLORN_ROOT" log -1 --format=%ct)"
 export SOURCE_DATE_EPOCH
-version="$(sed -n 's/^project(VallornSchemeEditor VERSION \([0-9.]*\).*/\1/p' "$VALLORN_ROOT/CMakeLists.txt")"
-[ -n "$version" ] || {
-    echo "release: no version in CMakeLists.txt" >&2
-    exit 1
-}
 dist="$VALLORN_ROOT/dist"
 rm -rf "$dist"
 mkdir -p "$dist"
@@ -30,6 +25,10 @@ mkdir -p "$dist"
 # The Debian package, of the optimised build.
 vallorn_install_packages
 (cd "$VALLORN_ROOT" && cmake --preset release --log-level=WARNING && cmake --build --preset release)
+# The version, as the build has it.
+# shellcheck source=/dev/null
+source "$VALLORN_ROOT/build/release/identity.env"
+version="$VALLORN_VERSION"
 rm -rf "$VALLORN_ROOT/build/release/deb"
 cpack --config "$VALLORN_ROOT/build/release/CPackConfig.cmake" -G DEB -B "$VALLORN_ROOT/build/release/deb"
 cp "$VALLORN_ROOT"/build/release/deb/*.deb "$dist/"

@@ -4,7 +4,6 @@
 #   cpack --config <build>/CPackConfig.cmake
 # writes vallorn-scheme-editor-<version>-windows-x86_64.zip and
 # vallorn-scheme-editor-<version>-setup.exe.
-include(${CMAKE_CURRENT_LIST_DIR}/../identity.cmake)
 set(vallorn_win_out ${PROJECT_BINARY_DIR}/packaging-windows)
 
 # Qt looks for its plugins in folders beside the program: the Windows
