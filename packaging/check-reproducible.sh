@@ -56,4 +56,29 @@ done
     echo "FAIL: two builds of ${commit:0:12} differ"
     exit 1
 }
+
+# Both releases here take Qt's DLLs from one cache, so the comparison above
+# cannot see what differs between two machines' Qt builds: a time stamp. Every
+# stamp in the zip's programs and DLLs must be 0 or the commit's. The compiler's
+# runtime DLLs are Debian's, alike on every machine, and keep Debian's stamps.
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+unpacked="$work/unpacked"
+mkdir -p "$unpacked"
+unzip -q "$a"/*-windows-x86_64.zip -d "$unpacked"
+runtime="$(grep -v '^#' "$here/windows/mingw-runtime-dlls.txt" | tr '[:upper:]' '[:lower:]')"
+binaries=()
+while IFS= read -r -d '' file; do
+    name="$(basename "$file" | tr '[:upper:]' '[:lower:]')"
+    grep -qxF "$name" <<<"$runtime" || binaries+=("$file")
+done < <(find "$unpacked" \( -iname '*.dll' -o -iname '*.exe' \) -print0)
+[ "${#binaries[@]}" -gt 0 ] || {
+    echo "FAIL: no program or DLL in the Windows zip"
+    exit 1
+}
+epoch="$(git -C "$checkout" log -1 --format=%ct "$commit")"
+"$here/windows/check-pe-times.py" "$epoch" "${binaries[@]}" || {
+    echo "FAIL: a Windows file holds the time it was linked, which differs from machine to machine"
+    exit 1
+}
+echo "Windows files: ${#binaries[@]} programs and DLLs hold no time but 0 and the commit's"
 echo "PASS: two builds of ${commit:0:12} gave the same $(ls "$a" | wc -l) files"
