@@ -93,73 +93,8 @@ fetch_qt_source() {
     echo "$dir"
 }
 
-# Only what the editor, the tool and their tests load. Direct2D stays on:
-# without it the build loses the DirectWrite font database too; Direct2D 1.1 is
-# not needed. Tablet events are off because Debian's source leaves out the
-# tablet header the Windows plugin needs for them; the editor has no use for a
-# pen. The widgets and formats after them are ones that nothing here shows, so
-# that the first run on a new machine does not compile them (the image formats
-# stay: the tests read icon files, and they are small).
-QT_CONFIGURE_OPTIONS=(
-    -xplatform win32-g++
-    -qt-host-path /usr
-    -release
-    -shared
-    -nomake examples
-    -nomake tests
-    -no-opengl
-    -no-dbus
-    -no-feature-sql
-    -no-feature-network
-    -no-feature-printsupport
-    -no-feature-concurrent
-    -no-feature-xml
-    -no-feature-vulkan
-    -feature-direct2d
-    -no-feature-direct2d1_1
-    -no-feature-tabletevent
-    -qt-zlib
-    -qt-libpng
-    -qt-libjpeg
-    -qt-freetype
-    -qt-harfbuzz
-    -qt-pcre
-    -qt-doubleconversion
-    -no-feature-graphicsview
-    -no-feature-graphicseffect
-    -no-feature-mdiarea
-    -no-feature-mainwindow
-    -no-feature-dockwidget
-    -no-feature-toolbar
-    -no-feature-calendarwidget
-    -no-feature-datetimeedit
-    -no-feature-colordialog
-    -no-feature-fontdialog
-    -no-feature-wizard
-    -no-feature-undocommand
-    -no-feature-undostack
-    -no-feature-undogroup
-    -no-feature-undoview
-    -no-feature-syntaxhighlighter
-    -no-feature-keysequenceedit
-    -no-feature-lcdnumber
-    -no-feature-dial
-    -no-feature-splashscreen
-    -no-feature-commandlinkbutton
-    -no-feature-fontcombobox
-    -no-feature-toolbox
-    -no-feature-columnview
-    -no-feature-datawidgetmapper
-    -no-feature-tablewidget
-    -no-feature-systemtrayicon
-    -no-feature-style-stylesheet
-    -no-feature-movie
-    -no-feature-scroller
-    -no-feature-textodfwriter
-    -no-feature-textmarkdownreader
-    -no-feature-textmarkdownwriter
-    -no-feature-pdf
-)
+# Qt's configure options, with their reasons: qt-windows.options.
+mapfile -t QT_CONFIGURE_OPTIONS < <(sed -e '/^#/d' -e '/^$/d' -e 's/ /\n/' "$(dirname "${BASH_SOURCE[0]}")/qt-windows.options")
 
 # The DLLs keep source file names (for warnings); the cache's folder, which
 # holds the user's home, is mapped away so that anyone's build gives the same
