@@ -15,7 +15,10 @@ set(VALLORN_SCHEME_DUMP "${VALLORN_HOST_DIR}/tests/web/vallorn-scheme-dump" CACH
 set(VALLORN_NATIVE_WINDOW_FACTS "${VALLORN_HOST_DIR}/windowfacts.env" CACHE INTERNAL
     "The window facts as the native build writes them for scripts")
 
+# Its steps' stamps live inside it, so that removing build/web/host alone
+# makes it again from nothing.
 ExternalProject_Add(vallorn-host
+    PREFIX "${VALLORN_HOST_DIR}/steps"
     SOURCE_DIR "${PROJECT_SOURCE_DIR}"
     BINARY_DIR "${VALLORN_HOST_DIR}"
     CMAKE_ARGS
