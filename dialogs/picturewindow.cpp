@@ -1,7 +1,7 @@
 #include <dialogs/picturewindow.h>
 
-#include <dialogs/desktop.h>
-#include <dialogs/look.h>
+#include <desktop/desktop.h>
+#include <desktop/look.h>
 #include <windowfacts/windowfacts.h>
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include <dialogs/report.h>
 
 #include <widgets/clicklabel.h>
-#include <dialogs/desktop.h>
-#include <dialogs/look.h>
+#include <desktop/desktop.h>
+#include <desktop/look.h>
 
 #include <QKeyEvent>
 #include <QShowEvent>

@@ -1,7 +1,7 @@
 #include <dialogs/savereport.h>
 
 #include <widgets/clicklabel.h>
-#include <dialogs/look.h>
+#include <desktop/look.h>
 #include <windowfacts/windowfacts.h>
 
 #include <QLabel>

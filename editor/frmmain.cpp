@@ -7,11 +7,11 @@
 #include <bakedpictures/bakedpictures.h>
 #include <widgets/clicklabel.h>
 #include <widgets/picturebox.h>
-#include <dialogs/desktop.h>
 #include <dialogs/exitquestion.h>
-#include <dialogs/look.h>
 #include <dialogs/picturewindow.h>
 #include <dialogs/savereport.h>
+#include <desktop/desktop.h>
+#include <desktop/look.h>
 #include <windowfacts/windowfacts.h>
 
 #include <QCloseEvent>

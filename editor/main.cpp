@@ -1,6 +1,6 @@
 #include <editor/frmmain.h>
 
-#include <dialogs/look.h>
+#include <desktop/look.h>
 
 #include <QApplication>
 

@@ -4,7 +4,7 @@
 #include <editor/optioncontrols.h>
 #include <editor/places.h>
 #include <widgets/valuelist.h>
-#include <dialogs/look.h>
+#include <desktop/look.h>
 
 #include <QCheckBox>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include <editor/places.h>
 #include <scheme/catalogue.h>
 #include <widgets/valuelist.h>
-#include <dialogs/look.h>
+#include <desktop/look.h>
 
 #include <QLabel>
 #include <QListWidget>

@@ -7,9 +7,9 @@
 #   scripts/web.sh [STAGE...]      (no stage: packages native wasm page test browser)
 #     packages  install emscripten, Node, Chromium, Firefox ESR and WebKit's
 #               WebDriver, and what the linux preset needs
-#     native    build the linux preset's dump program and tool (build/test), which
-#               the tests compare with, and the page's layout read off the
-#               desktop's windows (build/test/tests/web/page-facts)
+#     native    build the web preset's own native programs (build/web/host): the
+#               dump program and tool the tests compare with, and the page's
+#               layout read off the desktop's windows (build/web/host/page-facts)
 #     wasm      build the module: build/web/web/wasm/vallorn-scheme.js and .wasm
 #     page      npm ci (web/node_modules), then bundle the page into build/web/page:
 #               index.html, editor.js, vallorn-scheme.wasm, pictures/ (and its
@@ -31,9 +31,8 @@ VALLORN_PACKAGES+=("${VALLORN_TEST_PACKAGES[@]}" "${VALLORN_WEB_PACKAGES[@]}")
 
 stage_native() {
     (cd "$VALLORN_ROOT" &&
-        cmake --preset linux --log-level=WARNING &&
-        cmake --build --preset linux --target vallorn-scheme-dump vallorn-scheme vallorn-page-facts-json \
-            --parallel "$(nproc)")
+        cmake --preset web --log-level=WARNING &&
+        cmake --build --preset web --target vallorn-host --parallel "$(nproc)")
 }
 
 stage_page() {

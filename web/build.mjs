@@ -5,7 +5,7 @@
 //
 //   node build.mjs [--module vallorn-scheme.js] [--facts PAGE_FACTS_DIR] [--out DIR]
 //
-// Without arguments (npm run build), the web and linux presets' folders.
+// Without arguments (npm run build), the web preset's folders.
 
 import * as esbuild from 'esbuild';
 import { createHash } from 'node:crypto';
@@ -19,7 +19,7 @@ function parseArgs(argv) {
     const build = join(here, '..', 'build');
     const args = {
         module: join(build, 'web/web/wasm/vallorn-scheme.js'),
-        facts: join(build, 'test/tests/web/page-facts'),
+        facts: join(build, 'web/host/page-facts'),
         out: join(build, 'web/page'),
     };
     for (let i = 0; i < argv.length; i += 2) {

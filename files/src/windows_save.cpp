@@ -1,11 +1,11 @@
 #include "savesteps.h"
+#include "windows_retry.h"
 #include "windows_system.h"
+#include "windows_tempfile.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace files::detail {
@@ -21,37 +21,6 @@ constexpr DWORD kKeptAttributes =
 // The tail after the head is copied through a buffer of this size, never read whole.
 constexpr std::size_t kChunk = std::size_t(1) << 20;
 
-// Scanners, search indexers and sync clients open a file that was just
-// written and closed, and hold it for a moment. A replace, move or delete
-// that meets one is tried again, waiting longer each time, for about a
-// second in all; then the save goes on as if the holder were there to stay.
-constexpr ULONGLONG kRetryForMs = 1000;
-
-bool heldForAMoment(DWORD code)
-{
-    return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION;
-}
-
-// Runs a Win32 call (true when it worked, the last error set when not) until
-// it works, fails for a lasting reason, or the time is up. ERROR_SUCCESS or
-// the last code.
-template <typename Win32Call>
-DWORD retried(Win32Call call)
-{
-    const ULONGLONG deadline = ::GetTickCount64() + kRetryForMs;
-    DWORD pause = 5;
-    for (;;) {
-        if (call())
-            return ERROR_SUCCESS;
-        const DWORD code = ::GetLastError();
-        const ULONGLONG now = ::GetTickCount64();
-        if (!heldForAMoment(code) || now >= deadline)
-            return code;
-        ::Sleep(DWORD(std::min<ULONGLONG>(pause, deadline - now)));
-        pause = std::min<DWORD>(pause * 2, 200);
-    }
-}
-
 bool exists(const std::wstring &name)
 {
     return ::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -61,137 +30,6 @@ bool flushed(HANDLE file)
 {
     return !injectedFault(Call::FlushFileBuffers) && ::FlushFileBuffers(file);
 }
-
-bool moved(const std::wstring &from, const std::wstring &to)
-{
-    return !injectedFault(Call::MoveFileExW)
-        && ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-}
-
-bool deleted(const std::wstring &name)
-{
-    return !injectedFault(Call::DeleteFileW) && ::DeleteFileW(name.c_str());
-}
-
-bool replaced(const std::wstring &target, const std::wstring &replacement, const std::wstring &backup)
-{
-    const faults::Fault *fault = nullptr;
-    if (injectedFault(Call::ReplaceFileW, &fault)) {
-        // Leave the files as ReplaceFileW would have left them, so that
-        // what follows meets what it would meet on Windows.
-        if (fault->movedAside) {
-            ::MoveFileExW(target.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING);
-            ::SetLastError(DWORD(fault->code));
-        }
-        return false;
-    }
-    return ::ReplaceFileW(target.c_str(), replacement.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
-                          nullptr, nullptr);
-}
-
-// Removes the old file from beside the target once the scheme is safe. If it
-// will not go, it stays: it holds nothing but the old scheme.
-void removeAside(const std::wstring &aside)
-{
-    retried([&] { return deleted(aside); });
-}
-
-// The new file, beside the target. It is marked for deletion until it is
-// complete, so a killed save, or any way out but success, leaves nothing.
-class Temporary {
-public:
-    explicit Temporary(const QString &target)
-    {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            m_name = nativePath(siblingName(target));
-            if (!injectedFault(Call::CreateNewFile))
-                m_file.reset(::CreateFileW(m_name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                           FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (m_file)
-                break;
-            const DWORD error = ::GetLastError();
-            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-                m_openError = win32Error(error);
-                break;
-            }
-        }
-        if (!m_file) {
-            if (!m_openError)
-                m_openError = win32Error(ERROR_FILE_EXISTS);
-            m_name.clear();
-            return;
-        }
-        setDoomed(true);
-    }
-    ~Temporary()
-    {
-        m_file.reset();
-        if (!m_name.empty())
-            retried([&] { return deleted(m_name); }); // where marking it failed, or after it was closed
-    }
-    Temporary(const Temporary &) = delete;
-    Temporary &operator=(const Temporary &) = delete;
-
-    HANDLE handle() const { return m_file.get(); }
-    const std::wstring &name() const { return m_name; }
-    const StepError &openError() const { return m_openError; }
-
-    // Unmarked and closed, so that it can be moved by name.
-    StepError finish()
-    {
-        if (!setDoomed(false))
-            return lastWin32Error();
-        m_file.reset();
-        return std::nullopt;
-    }
-    // It has taken the target's name.
-    void placed() { m_name.clear(); }
-    // Left on disk under its own name, for when it is the one copy of the scheme.
-    QString keep()
-    {
-        const QString name = QString::fromStdWString(m_name);
-        m_name.clear();
-        return name;
-    }
-
-    // Moved over the target through its own handle, the one step after it is
-    // unmarked: what a write-through move does in the same folder, without
-    // closing and reopening it in between, where a kill would leave it behind.
-    StepError renameOver(const std::wstring &target)
-    {
-        const std::size_t nameBytes = target.size() * sizeof(wchar_t);
-        std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
-        auto *rename = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
-        rename->ReplaceIfExists = TRUE;
-        rename->RootDirectory = nullptr;
-        rename->FileNameLength = DWORD(nameBytes);
-        std::memcpy(rename->FileName, target.data(), nameBytes);
-        if (!setDoomed(false))
-            return lastWin32Error();
-        const DWORD code = retried([&] {
-            return !injectedFault(Call::RenameByHandle)
-                && ::SetFileInformationByHandle(m_file.get(), FileRenameInfo, rename, DWORD(buffer.size()));
-        });
-        if (code != ERROR_SUCCESS) {
-            setDoomed(true);
-            return win32Error(code);
-        }
-        m_file.reset();
-        m_name.clear();
-        return std::nullopt;
-    }
-
-private:
-    bool setDoomed(bool doomed)
-    {
-        FILE_DISPOSITION_INFO disposition{BOOLEAN(doomed)};
-        return ::SetFileInformationByHandle(m_file.get(), FileDispositionInfo, &disposition, sizeof disposition);
-    }
-
-    std::wstring m_name;
-    Handle m_file;
-    StepError m_openError;
-};
 
 // A name beside the target for the old file while ReplaceFileW moves it aside.
 std::wstring asideName(const QString &target)

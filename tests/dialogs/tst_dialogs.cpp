@@ -1,9 +1,9 @@
 #include <widgets/clicklabel.h>
 #include <dialogs/exitquestion.h>
 #include <dialogs/failurereport.h>
-#include <dialogs/look.h>
 #include <dialogs/picturewindow.h>
 #include <dialogs/savereport.h>
+#include <desktop/look.h>
 
 #include <activewindow.h>
 #include <testfonts.h>

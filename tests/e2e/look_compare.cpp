@@ -7,7 +7,7 @@
 // MARKED: the object name of the command that shows the keyboard's focus mark.
 #include <startuplook.h>
 
-#include <dialogs/look.h>
+#include <desktop/look.h>
 #include <editor/frmmain.h>
 
 #include <QApplication>

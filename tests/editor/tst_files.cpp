@@ -1,9 +1,9 @@
 #include "editorharness.h"
 
 #include <files/schemefile.h>
-#include <dialogs/look.h>
 #include <dialogs/picturewindow.h>
 #include <dialogs/savereport.h>
+#include <desktop/look.h>
 
 #include <startupfile.h>
 

@@ -3,9 +3,9 @@
 #include <bakedpictures/bakedpictures.h>
 #include <dialogs/exitquestion.h>
 #include <dialogs/failurereport.h>
-#include <dialogs/look.h>
 #include <dialogs/picturewindow.h>
 #include <dialogs/savereport.h>
+#include <desktop/look.h>
 
 #include <cmath>
 

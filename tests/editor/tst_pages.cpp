@@ -1,7 +1,7 @@
 #include "editorharness.h"
 
 #include <scheme/codec.h>
-#include <dialogs/look.h>
+#include <desktop/look.h>
 
 #include <QTemporaryDir>
 

@@ -2,7 +2,7 @@
 
 #include <editor/optioncontrols.h>
 
-#include <dialogs/look.h>
+#include <desktop/look.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

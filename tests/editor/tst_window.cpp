@@ -7,7 +7,7 @@
 #include <editor/places.h>
 #include <widgets/picturebox.h>
 #include <dialogs/exitquestion.h>
-#include <dialogs/look.h>
+#include <desktop/look.h>
 
 #include <QImageReader>
 

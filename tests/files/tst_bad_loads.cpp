@@ -2,7 +2,7 @@
 #include "schemes.h"
 
 #include <files/schemefile.h>
-#include <dialogs/look.h>
+#include <desktop/look.h>
 
 #include <QDir>
 #include <QElapsedTimer>

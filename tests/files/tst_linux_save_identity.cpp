@@ -4,8 +4,8 @@
 #include "linux_userns.h"
 
 #include <files/schemefile.h>
-#include <dialogs/look.h>
 #include <dialogs/savereport.h>
+#include <desktop/look.h>
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 #include "linux_spawn.h"
 #include "linux_userns.h"
 
-#include <dialogs/look.h>
 #include <dialogs/savereport.h>
+#include <desktop/look.h>
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -165,7 +165,7 @@ async function main() {
     args.files = args.rest ?? [];
     const started = Date.now();
     if (!existsSync(args.native))
-        throw new Error(`No native dump program at ${args.native}: build the linux preset's vallorn-scheme-dump (scripts/web.sh native)`);
+        throw new Error(`No native dump program at ${args.native}: build the web preset's native programs (scripts/web.sh native)`);
 
     rmSync(args.vectors, { recursive: true, force: true });
     mkdirSync(args.vectors, { recursive: true });

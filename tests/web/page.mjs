@@ -49,7 +49,7 @@ async function withPage(use, { scale = 1, download = false } = {}) {
     }
 }
 
-// The desktop's windows as the build read them (tests/web/pagefacts.cpp).
+// The desktop's windows as the build read them (web/facts/pagefacts.cpp).
 const layout = JSON.parse(readFileSync(args.layout, 'utf8'));
 
 function file(name, bytes) {

@@ -7,8 +7,8 @@
 #include <editor/seams.h>
 #include <dialogs/exitquestion.h>
 #include <dialogs/picturewindow.h>
-#include <dialogs/look.h>
 #include <dialogs/savereport.h>
+#include <desktop/look.h>
 #include <windowfacts/windowfacts.h>
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include <dialogs/look.h>
+#include <desktop/look.h>
 
 #include <QApplication>
 #include <QLabel>

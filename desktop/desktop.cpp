@@ -1,4 +1,4 @@
-#include <dialogs/desktop.h>
+#include <desktop/desktop.h>
 
 #include <QEvent>
 #include <QGuiApplication>
