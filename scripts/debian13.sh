@@ -45,34 +45,9 @@ key="$({
 root="$cache/$key"
 log="$cache/$key.log"
 
-# Prints a line a minute with the log's last line while PID runs.
-show_progress() {
-    local pid="$1" what="$2" start=$SECONDS
-    while kill -0 "$pid" 2>/dev/null; do
-        sleep 60 &
-        wait $! || true
-        kill -0 "$pid" 2>/dev/null || break
-        echo "$what: $(((SECONDS - start) / 60)) min: $(tail -n 1 "$log" 2>/dev/null | tr -d '\r' | cut -c1-100)"
-    done
-}
-
-# run_logged WHAT COMMAND...: runs it into the log, a progress line a minute.
+# run_logged WHAT COMMAND...: into the log, a progress line a minute.
 run_logged() {
-    local what="$1" rc=0
-    shift
-    echo "== $what $(date -u +%FT%TZ)" >>"$log"
-    "$@" >>"$log" 2>&1 &
-    local pid=$!
-    show_progress "$pid" "$what" &
-    local progress=$!
-    wait "$pid" || rc=$?
-    kill "$progress" 2>/dev/null || true
-    wait "$progress" 2>/dev/null || true
-    if [ "$rc" -ne 0 ]; then
-        tail -n 40 "$log" >&2
-        echo "$what failed; see $log" >&2
-    fi
-    return "$rc"
+    vallorn_run_logged "$log" "$@"
 }
 
 mounted=()

@@ -170,3 +170,37 @@ vallorn_stages() {
         "stage_${stage//-/_}"
     done
 }
+
+# vallorn_run_logged LOG WHAT COMMAND...: runs COMMAND with its output appended
+# to LOG and, while it runs, prints a line a minute: how long, and where it is
+# (ninja's last [done/total], or else the log's last line). On failure the
+# log's end goes to stderr.
+vallorn_run_logged() {
+    local log="$1" what="$2" rc=0
+    shift 2
+    echo "== $what $(date -u +%FT%TZ)" >>"$log"
+    "$@" >>"$log" 2>&1 &
+    local pid=$!
+    (
+        start=$SECONDS
+        while kill -0 "$pid" 2>/dev/null; do
+            sleep 60 &
+            wait $! || true
+            kill -0 "$pid" 2>/dev/null || break
+            # Read to the end: under pipefail a reader that stops early can
+            # kill its writer.
+            last="$(tail -c 65536 "$log" 2>/dev/null | grep -o '^\[[0-9]*/[0-9]*\]' | tail -n 1 || true)"
+            [ -n "$last" ] || last="$(tail -n 1 "$log" 2>/dev/null | tr -d '\r' | cut -c1-100)"
+            echo "$what: $(((SECONDS - start) / 60)) min: $last"
+        done
+    ) &
+    local progress=$!
+    wait "$pid" || rc=$?
+    kill "$progress" 2>/dev/null || true
+    wait "$progress" 2>/dev/null || true
+    if [ "$rc" -ne 0 ]; then
+        tail -n 40 "$log" >&2
+        echo "$what failed; see $log" >&2
+    fi
+    return "$rc"
+}

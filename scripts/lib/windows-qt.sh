@@ -140,18 +140,6 @@ qt_prefix() {
 # Under pipefail a reader that stops early (grep -q, head) can fail the
 # pipeline by killing its writer with SIGPIPE; every pipeline here reads to the end.
 
-# Prints a line a minute with ninja's last [done/total] while PID runs.
-show_progress() {
-    local pid="$1" log="$2" what="$3" start=$SECONDS
-    while kill -0 "$pid" 2>/dev/null; do
-        sleep 60 &
-        wait $! || true
-        local last
-        last="$(tail -c 65536 "$log" 2>/dev/null | grep -o '^\[[0-9]*/[0-9]*\]' | tail -n 1 || true)"
-        echo "$what: ${last:-configuring} after $(((SECONDS - start) / 60)) min"
-    done
-}
-
 build_qt() {
     local version prefix key build log
     version="$(qt_source_version)"
@@ -197,18 +185,8 @@ build_qt() {
         fi
         touch "$build/.vallorn-configured"
     fi
-    echo "== build $(date -u +%FT%TZ)" >>"$log"
-    cmake --build "$build" --parallel "$win_jobs" >>"$log" 2>&1 &
-    local pid=$!
-    show_progress "$pid" "$log" "Qt for Windows" &
-    local progress=$!
-    local rc=0
-    wait "$pid" || rc=$?
-    kill "$progress" 2>/dev/null || true
-    wait "$progress" 2>/dev/null || true
-    if [ "$rc" -ne 0 ]; then
-        grep -n -m 20 -E 'error|FAILED' "$log" >&2 || tail -n 40 "$log" >&2
-        echo "Qt for Windows: build failed; see $log" >&2
+    if ! vallorn_run_logged "$log" "Qt for Windows" cmake --build "$build" --parallel "$win_jobs"; then
+        grep -n -m 20 -E 'error|FAILED' "$log" >&2 || true
         return 1
     fi
     echo "== install $(date -u +%FT%TZ)" >>"$log"
