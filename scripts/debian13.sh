@@ -22,15 +22,17 @@ chroot_packages=("${VALLORN_PACKAGES[@]}" "${VALLORN_TEST_PACKAGES[@]}")
 VALLORN_PACKAGES=("${VALLORN_DEBIAN13_PACKAGES[@]}")
 vallorn_install_packages
 
-# The archive of an apt entry of this machine for SUITE, as apt reads its
-# sources; the chroot takes the same archive for its own release.
+# The archives this machine's apt takes its release from, as apt reads its
+# sources (one call: apt reads every index list each time); the chroot takes
+# the same archive for its own release.
+codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+# shellcheck disable=SC2016 # apt expands the $(FIELD)s
+archives="$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Target-Of: deb')"
 host_archive() {
     local uri
-    # shellcheck disable=SC2016 # apt expands $(REPO_URI)
-    uri="$(apt-get indextargets --format '$(REPO_URI)' 'Target-Of: deb' "Release: $1" | sed -n 1p)"
+    uri="$(awk -v r="$1" '$1 == r { print $2; exit }' <<<"$archives")"
     echo "${uri%/}"
 }
-codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
 mirror="$(host_archive "$codename")"
 security="$(host_archive "$codename-security")"
 if [ -z "$mirror" ]; then
