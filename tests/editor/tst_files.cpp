@@ -1,15 +1,4 @@
-#include "editorharness.h"
-
-#include <files/schemefile.h>
-#include <dialogs/picturewindow.h>
-#include <dialogs/savereport.h>
-#include <desktop/look.h>
-
-#include <startupfile.h>
-
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryDir>
+#include "tst_files.h"
 
 #include <csignal>
 
@@ -20,88 +9,16 @@
 #include <unistd.h>
 #endif
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace filetests;
 
 namespace {
-
-// The failure reports' captions, as the user reads them.
-const QString kNotLoaded = QStringLiteral("Scheme Not Loaded");
-const QString kNotSaved = QStringLiteral("Scheme Not Saved");
-
-// Every option away from its start-up value, every slot different, junk in the unused bytes.
-Bytes busyFile()
-{
-    Bytes b(229, 0);
-    const std::pair<int, int> options[] = {
-        {6, 5}, {7, 3}, {8, 8}, {9, 1}, {10, 1}, {11, 1}, {12, 1}, {13, 0x99}, {14, 1}, {15, 1},
-        {16, 2}, {17, 7}, {18, 100}, {19, 1}, {20, 33}, {21, 255}, {22, 12}, {23, 5}, {24, 4},
-        {25, 1}, {26, 1}, {27, 255}, {28, 99}, {29, 90}, {30, 9}, {35, 1}, {40, 1}, {41, 1}};
-    for (const auto &[position, byte] : options)
-        b[size_t(position - 1)] = std::uint8_t(byte);
-    for (int slot = 0; slot < scheme::kWeaponSlotCount; ++slot) {
-        const size_t p = 41 + 4 * size_t(slot);
-        b[p] = std::uint8_t(slot == 3 ? 255 : slot);
-        b[p + 1] = std::uint8_t(200 - slot);
-        b[p + 2] = std::uint8_t(slot % 10);
-        b[p + 3] = std::uint8_t(slot + 40);
-    }
-    return b;
-}
 
 bool sameAt(const Bytes &a, const Bytes &b, int position)
 {
     return a.at(size_t(position - 1)) == b.at(size_t(position - 1));
 }
 
-QStringList leftovers(const QString &folder, const QStringList &expected)
-{
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &e : expected)
-        names.removeAll(e);
-    return names;
-}
-
-// Picture windows by the object name the main window gives them.
-int visibleCount(const char *name)
-{
-    int n = 0;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<PictureWindow *>(w) && w->objectName() == QLatin1String(name) && w->isVisible())
-            ++n;
-    return n;
-}
-
 } // namespace
-
-class tst_Files : public QObject {
-    Q_OBJECT
-private slots:
-    void initTestCase() { look::installFontSubstitutions(); }
-    void init() { QVERIFY(m_dir.isValid()); }
-
-    void saveAfterStartup_gives229KnownBytes();
-    void loadThenSave_givesSameOptionAndWeaponBytes();
-    void load_selectsBazookaAndShowsItsLoadedValues_data();
-    void load_selectsBazookaAndShowsItsLoadedValues();
-    void saveOverLongerFile_keepsUnwrittenBytes();
-    void saveOver221Bytes_gives229();
-    void saveThroughSymlink_updatesTargetKeepsLink();
-    void save_keepsPermissions();
-    void badSave_reportsAndLeavesOldFile_data();
-    void badSave_reportsAndLeavesOldFile();
-    void refusedScheme_saysWhyWordForWord_data();
-    void refusedScheme_saysWhyWordForWord();
-    void failingWrite_leavesOldFileAndNoTemporary_data();
-    void failingWrite_leavesOldFileAndNoTemporary();
-    void location_followsTheCommands();
-    void dialogs_getTitleFilterAndStoredFolder();
-    void hiddenPhrases_showPictureWindowsInsteadOfLoading();
-    void cancel_changesNothing();
-    void keyboardShortcuts_openTheFileCommands();
-
-private:
-    QTemporaryDir m_dir;
-};
 
 void tst_Files::saveAfterStartup_gives229KnownBytes()
 {
@@ -347,117 +264,4 @@ void tst_Files::failingWrite_leavesOldFileAndNoTemporary()
 #endif
 }
 
-void tst_Files::location_followsTheCommands()
-{
-    Harness h;
-    QCOMPARE(h.settings->location(), QStringLiteral("N?A"));
-
-    h.window->lblLoadScheme_Click(); // cancelled
-    h.window->lblSaveScheme_Click(); // cancelled
-    QCOMPARE(h.settings->writes, 0);
-
-    const QString good = m_dir.filePath("loc.wsc");
-    QVERIFY(writeFile(good, busyFile()));
-    loadThroughCommand(h, good);
-    QCOMPARE(h.settings->location(), good);
-
-    loadThroughCommand(h, m_dir.filePath("tangerine orbit.wsc"));
-    QCOMPARE(h.settings->location(), good);
-
-    const QString missing = m_dir.filePath("gone.wsc");
-    loadThroughCommand(h, missing);
-    QCOMPARE(h.settings->location(), missing);
-
-    const QString saved = m_dir.filePath("saved.wsc");
-    h.dialog->answers.push_back(saved);
-    h.window->lblSaveScheme_Click();
-    QCOMPARE(h.settings->location(), saved);
-}
-
-void tst_Files::dialogs_getTitleFilterAndStoredFolder()
-{
-    Harness h;
-    h.window->lblLoadScheme_Click();
-    h.window->lblSaveScheme_Click();
-    QCOMPARE(h.dialog->asked.size(), size_t(2));
-    const FileDialogSetup load = h.dialog->asked[0], save = h.dialog->asked[1];
-    QCOMPARE(load.mode, FileDialogSetup::Mode::Open);
-    QCOMPARE(load.title, QStringLiteral("Files can be found in \\User\\Schemes Directory"));
-    QCOMPARE(load.filter, QStringLiteral("Vallorn Scheme Files (*.wsc)"));
-    QCOMPARE(load.initialPath, QString());
-    QCOMPARE(save.mode, FileDialogSetup::Mode::Save);
-    QCOMPARE(save.title, QStringLiteral("Place files in \\User\\Schemes Directory"));
-    QCOMPARE(save.filter, QStringLiteral("Vallorn Scheme File (*.wsc)"));
-    QCOMPARE(save.initialPath, QString());
-
-    const QString path = m_dir.filePath("dialog.wsc");
-    QVERIFY(writeFile(path, busyFile()));
-    loadThroughCommand(h, path);
-    h.window->lblLoadScheme_Click();
-    h.window->lblSaveScheme_Click();
-    QCOMPARE(h.dialog->asked[3].initialPath, path);
-    QCOMPARE(h.dialog->asked[4].initialPath, path);
-}
-
-void tst_Files::hiddenPhrases_showPictureWindowsInsteadOfLoading()
-{
-    Harness h;
-    const EditorState before = EditorState::of(*h.window);
-    QDir(m_dir.path()).mkdir("tangerine orbit");
-    const QString six = m_dir.filePath("tangerine orbit/real.wsc");
-    QVERIFY(writeFile(six, busyFile())); // exists, yet is not loaded
-
-    loadThroughCommand(h, six);
-    QCOMPARE(visibleCount("Form6"), 1);
-    loadThroughCommand(h, six);
-    QCOMPARE(visibleCount("Form6"), 1); // brought forward, not a second window
-    QCOMPARE(visibleCount("Form7"), 0);
-
-    loadThroughCommand(h, m_dir.filePath("a wobbly gnat.wsc"));
-    QCOMPARE(visibleCount("Form7"), 1);
-    loadThroughCommand(h, m_dir.filePath("wobbly gnat and tangerine orbit.wsc"));
-    QCOMPARE(visibleCount("Form6"), 1);
-    QCOMPARE(visibleCount("Form7"), 1);
-    QVERIFY(EditorState::of(*h.window) == before);
-    QCOMPARE(h.settings->writes, 0);
-
-    // Other letter case is an ordinary load.
-    const FakeReports &reports = *h.reports;
-    loadThroughCommand(h, m_dir.filePath("Tangerine Orbit.wsc"));
-    QCOMPARE(reports.captions, QStringList{kNotLoaded});
-
-    // Saving to a path with a phrase saves normally.
-    const QString savePath = m_dir.filePath("wobbly gnat.wsc");
-    h.dialog->answers.push_back(savePath);
-    h.window->lblSaveScheme_Click();
-    QCOMPARE(readFile(savePath), golden::startupFile());
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<PictureWindow *>(w))
-            w->close();
-}
-
-void tst_Files::cancel_changesNothing()
-{
-    Harness h;
-    const EditorState before = EditorState::of(*h.window);
-    const QStringList files = leftovers(m_dir.path(), {});
-    h.window->lblLoadScheme_Click();
-    h.window->lblSaveScheme_Click();
-    QVERIFY(EditorState::of(*h.window) == before);
-    QCOMPARE(h.settings->writes, 0);
-    QCOMPARE(leftovers(m_dir.path(), {}), files);
-}
-
-void tst_Files::keyboardShortcuts_openTheFileCommands()
-{
-    Harness h;
-    showActive(h);
-    QTest::keyClick(h.window.get(), Qt::Key_O, Qt::ControlModifier);
-    QTest::keyClick(h.window.get(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(h.dialog->asked.size(), size_t(2));
-    QCOMPARE(h.dialog->asked[0].mode, FileDialogSetup::Mode::Open);
-    QCOMPARE(h.dialog->asked[1].mode, FileDialogSetup::Mode::Save);
-}
-
 QTEST_MAIN(tst_Files)
-#include "tst_files.moc"

@@ -7,115 +7,19 @@
 //                 --web WEB_DIR --tool VALLORN_SCHEME --dump VALLORN_SCHEME_DUMP
 //                 --facts windowfacts.env --docs DOCS --work DIR
 //
-// Cases: startup, load-save, hidden-phrases, failures, keyboard, screenshot.
+// Cases: startup, load-save, hidden-phrases, failures (here); keyboard
+// (page-keyboard.mjs); screenshot (page-screenshot.mjs). What they share:
+// page-kit.mjs.
 // WebKit's session needs the webkit fixture's WebKitWebDriver (ctest starts it).
 
-import { execFileSync, spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { basename, join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
-import { engines, launch } from './browsers.mjs';
-import { downloaded, firstDifference, parseArgs, readFacts, readPng, runCase, serve, workFolder } from './support.mjs';
-
-const args = parseArgs(process.argv.slice(2), ['case', 'engine', 'page', 'layout', 'web', 'tool', 'dump', 'facts', 'docs', 'work']);
-if (!existsSync(join(args.page, 'index.html')))
-    throw new Error(`No page at ${args.page}: build it with scripts/web.sh page`);
-const has = engines[args.engine];
-if (!has)
-    throw new Error(`no engine ${args.engine}`);
-
-// The desktop's captions and sizes; the golden start-up file and its
-// variants, from the native dump program.
-const facts = readFacts(args.facts);
-const { work, vectors, golden } = workFolder(args.work, args.dump);
-// A rich file: every byte the layout does not write set, and a tail past it.
-const rich = join(vectors, 'golden-kept-bytes');
-
-// The page in a new session of the engine. With `download`, Chromium too
-// saves by download, the other engines' only way.
-async function withPage(use, { scale = 1, download = false } = {}) {
-    const server = await serve(args.page, { allowEval: args.engine === 'webkit' });
-    const url = `http://127.0.0.1:${server.address().port}/`;
-    let page;
-    try {
-        page = await launch(args.engine, { web: args.web, work, scale, fileSystemAccess: !download });
-        await page.open(url);
-        assert.equal(await page.$eval('body', (b) => b.dataset.ready), 'true');
-        await use(page, { url, downloads: page.downloads });
-        assert.deepEqual(await page.pageErrors(), [], 'the page threw');
-    } finally {
-        await page?.close();
-        server.close();
-    }
-}
-
-// The desktop's windows as the build read them (web/facts/pagefacts.cpp).
-const layout = JSON.parse(readFileSync(args.layout, 'utf8'));
-
-function file(name, bytes) {
-    const path = join(work, 'files', name);
-    mkdirSync(join(work, 'files'), { recursive: true });
-    writeFileSync(path, bytes);
-    return path;
-}
-
-// Through the page's own command: the chooser it opens is answered with `path`.
-function load(page, path) {
-    return page.chooseFile(() => page.click('#lblLoadScheme'), path);
-}
-
-const openDialog = (page, name) => page.waitFor(`dialog[open][data-window="${name}"]`);
-const caption = (page, name) => page.$eval(`dialog[open][data-window="${name}"] .titlebar`, (t) => t.firstChild.textContent);
-
-async function closeReport(page, name) {
-    await page.click(`dialog[open][data-window="${name}"] button.command`);
-    await page.waitFor(`dialog[data-window="${name}"]`, { hidden: true });
-}
-
-// Saves through the File System Access API into a file of the origin's
-// private file system that holds `old` (the picker answers with it), and
-// hands back what the page wrote there. An engine without the API saves by a
-// download, over the loaded file's bytes, which `old` is here.
-async function saveOver(page, old, loadedName) {
-    if (!has.fileSystemAccess) {
-        assert.equal(await page.evaluate(() => typeof window.showSaveFilePicker), 'undefined', `${args.engine} has File System Access now`);
-        return saveDownload(page, page.downloads, loadedName);
-    }
-    await page.evaluate(async (bytes) => {
-        const root = await navigator.storage.getDirectory();
-        const handle = await root.getFileHandle('chosen.wsc', { create: true });
-        const w = await handle.createWritable();
-        await w.write(new Uint8Array(bytes));
-        await w.close();
-        window.showSaveFilePicker = async () => handle;
-    }, [...old]);
-    await page.click('#lblSaveScheme');
-    await openDialog(page, 'saveReport');
-    assert.equal(await caption(page, 'saveReport'), facts.VALLORN_SAVE_REPORT_CAPTION);
-    await closeReport(page, 'saveReport');
-    return Buffer.from(await page.evaluate(async () => {
-        const root = await navigator.storage.getDirectory();
-        const f = await (await root.getFileHandle('chosen.wsc')).getFile();
-        return [...new Uint8Array(await f.arrayBuffer())];
-    }));
-}
-
-async function saveDownload(page, downloads, name) {
-    rmSync(join(downloads, name), { force: true });
-    await page.click('#lblSaveScheme');
-    await openDialog(page, 'saveReport');
-    assert.equal(await caption(page, 'saveReport'), facts.VALLORN_SAVE_REPORT_CAPTION);
-    await closeReport(page, 'saveReport');
-    return downloaded(join(downloads, name));
-}
-
-// What the desktop's library writes for the same edits over the same file.
-function nativeSave(from, edits) {
-    const copy = join(work, `native-${basename(from)}`);
-    copyFileSync(from, copy);
-    execFileSync(args.tool, ['set', copy, ...edits]);
-    return readFileSync(copy);
-}
+import { execFileSync, spawnSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import { basename, join } from 'node:path';
+import { firstDifference, runCase } from './support.mjs';
+import { args, caption, closeReport, facts, file, golden, has, layout, load, nativeSave, openDialog, rich, saveDownload, saveOver, vectors, withPage } from './page-kit.mjs';
+import { cases as keyboard } from './page-keyboard.mjs';
+import { cases as screenshot } from './page-screenshot.mjs';
 
 const cases = {
     // The caption, what shows at start, where, and what a screen reader hears.
@@ -332,128 +236,8 @@ const cases = {
             assert.equal(await page.exists('dialog[data-window="saveReport"]'), false);
         });
     },
-
-    // Everything without a mouse: the tab order, focus marks only after Tab,
-    // a list changed by keys, a save by Ctrl+S, and the exit question.
-    async keyboard() {
-        await withPage(async (page, { downloads }) => {
-            const border = (id) => page.$eval(`[id="${id}"]`, (e) => getComputedStyle(e).borderTopColor);
-            const active = () => page.evaluate(() => document.activeElement.id);
-            assert.equal(await border(layout.main.startFocus), 'rgb(0, 0, 0)', 'no focus mark before keyboard use');
-            await page.press('Enter');
-            await page.waitFor('#optionsPage1:not([hidden])');
-            const onPage1 = new Set([...layout.main.commands.filter((c) => c.shown || c.name.startsWith('modifyGameOptionsPage')).map((c) => c.name),
-                ...layout.main.options.filter((o) => o.page === 1).map((o) => o.control)]);
-            const expected = layout.main.focusOrder.filter((n) => onPage1.has(n));
-            const order = [await active()];
-            await page.press('Tab');
-            assert.equal(await border(await active()), 'rgb(255, 255, 255)', 'the focus mark after Tab');
-            order.push(await active());
-            // No Tab past the last: Firefox moves the focus out of the page
-            // into its own window then, and keys no longer act on the page.
-            while (order.length < expected.length) {
-                await page.press('Tab');
-                order.push(await active());
-            }
-            assert.deepEqual(order, expected, 'Tab follows the desktop order');
-            // A list changed by the keyboard alone, then saved with Ctrl+S.
-            const first = layout.main.options.find((o) => o.page === 1);
-            await page.focus(`[id="${first.control}"]`);
-            const was = await page.$eval(`[id="${first.control}"]`, (s) => s.value);
-            await page.press('ArrowDown');
-            const now = await page.$eval(`[id="${first.control}"]`, (s) => s.value);
-            assert.notEqual(now, was, 'Down picks the next item');
-            await page.press('s', { ctrl: true });
-            await openDialog(page, 'saveReport');
-            const ok = layout.saveReport.labels.find((l) => l.kind === 'command').text;
-            assert.equal(await page.evaluate(() => document.activeElement.textContent), ok, 'OK has the focus');
-            await page.press('Enter');
-            await page.waitFor('dialog[data-window="saveReport"]', { hidden: true });
-            const saved = await downloaded(join(downloads, 'scheme.wsc'));
-            // The start-up scheme is the golden file (load-save checks that).
-            const native = nativeSave(file('start.wsc', golden), [`${first.id}=${now}`]);
-            assert.ok(saved.equals(native), `saved by Ctrl+S: differs ${firstDifference(saved, native)}`);
-            // Ctrl+Q asks; "No" has the focus and shows its mark at once; N keeps the page.
-            await page.press('q', { ctrl: true });
-            await openDialog(page, 'exitQuestion');
-            assert.equal(await caption(page, 'exitQuestion'), facts.VALLORN_EXIT_QUESTION_CAPTION);
-            const focused = await page.evaluate(() => [document.activeElement.textContent, getComputedStyle(document.activeElement).borderTopColor]);
-            assert.deepEqual(focused, ['No', 'rgb(255, 255, 255)']);
-            await page.press('n');
-            await page.waitFor('dialog[data-window="exitQuestion"]', { hidden: true });
-            assert.equal(await page.$eval(`[id="${first.control}"]`, (s) => s.value), now);
-            // The weapon list follows Down, and the panel shows that weapon:
-            // the file with values no list offers has them in its fourth.
-            await page.chooseFile(() => page.press('o', { ctrl: true }), join(vectors, 'golden-unlisted'));
-            await page.focus('#lblModifyWeapons');
-            await page.press('Enter');
-            await page.waitFor('#weaponPanel:not([hidden])');
-            await page.focus('#lstWeapons');
-            const fields = () => page.$$eval('#weaponPanel select[data-field]', (ss) => ss.map((s) => s.value).join(' '));
-            const startFields = await fields();
-            for (let i = 0; i < 3; ++i)
-                await page.press('ArrowDown');
-            assert.equal(await page.$eval('#lstWeapons', (l) => l.selectedIndex), 3);
-            assert.notEqual(await fields(), startFields, 'the panel shows the weapon picked by keys');
-            // Escape is "No" too; Y gives the start-up page back.
-            await page.press('Tab');
-            await page.press('q', { ctrl: true });
-            await openDialog(page, 'exitQuestion');
-            await page.press('Escape');
-            await page.waitFor('dialog[data-window="exitQuestion"]', { hidden: true });
-            await page.press('q', { ctrl: true });
-            await openDialog(page, 'exitQuestion');
-            await page.press('y');
-            await page.waitFor('dialog[data-window="exitQuestion"]', { hidden: true });
-            assert.equal(await page.$$eval('.part', (p) => p.length), 0, 'back at start: no part built');
-            assert.equal(await active(), layout.main.startFocus);
-            await page.press('Enter');
-            await page.waitFor('#optionsPage1:not([hidden])');
-            assert.equal(await page.$eval(`[id="${first.control}"]`, (s) => s.value), was, 'back at start: the start-up value');
-        }, { download: true });
-    },
-
-    // The page against the desktop's screenshot: every pixel outside the
-    // commands' text boxes equal, at 1x against docs/startup.png and at 2x
-    // against docs/startup@2x.png; at 1.5 the 2x pictures are the ones drawn.
-    // Both sides' pixels are compared as their PNGs store them.
-    async screenshot() {
-        const boxes = layout.main.commands.filter((c) => c.kind === 'command' && c.shown).map((c) => c.rect);
-        for (const [scale, docs] of [[1, 'startup.png'], [2, 'startup@2x.png'], [1.5, null]]) {
-            if (!has.scales.includes(scale)) {
-                console.log(`${scale}x: ${args.engine} cannot be given this device scale`);
-                continue;
-            }
-            await withPage(async (page) => {
-                await page.moveMouse(799, 599);
-                const shot = await page.screenshot('main', join(work, `page-${scale}x.png`));
-                if (!docs) {
-                    assert.ok((await page.$eval('img.background', (i) => i.currentSrc)).endsWith('@2x.png'));
-                    return;
-                }
-                const reference = readPng(readFileSync(join(args.docs, docs)));
-                assert.deepEqual([shot.width, shot.height], [reference.width, reference.height], 'the sizes differ');
-                // Inside each command's frame is text, drawn by each toolkit its own way.
-                const text = (x, y) => boxes.some(([l, t, w, h]) => x >= (l + 1) * scale && x < (l + w - 1) * scale && y >= (t + 1) * scale && y < (t + h - 1) * scale);
-                let outside = 0, inside = 0, first = null;
-                for (let y = 0; y < shot.height; ++y) {
-                    for (let x = 0; x < shot.width; ++x) {
-                        const i = 3 * (y * shot.width + x);
-                        if (shot.rgb[i] === reference.rgb[i] && shot.rgb[i + 1] === reference.rgb[i + 1] && shot.rgb[i + 2] === reference.rgb[i + 2])
-                            continue;
-                        if (text(x, y))
-                            ++inside;
-                        else {
-                            ++outside;
-                            first ??= `${x},${y}: ${[...shot.rgb.subarray(i, i + 3)]} for ${[...reference.rgb.subarray(i, i + 3)]}`;
-                        }
-                    }
-                }
-                console.log(`${scale}x against ${docs}: ${JSON.stringify({ outside, inside, first, total: shot.width * shot.height })}`);
-                assert.equal(outside, 0, `pixels outside the text boxes differ, the first at ${first}`);
-            }, { scale });
-        }
-    },
+    ...keyboard,
+    ...screenshot,
 };
 
 runCase(cases, args.case);
