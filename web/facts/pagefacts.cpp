@@ -211,6 +211,15 @@ QJsonObject failureReport()
     return o;
 }
 
+// The scheme files' type, as the page's file picker and the installed page
+// offer it: the save dialog's name for one file, the extension and the MIME type.
+QJsonObject fileType()
+{
+    return {{"description", windowfacts::kSchemeFileName},
+            {"extension", QStringLiteral(".") + QString::fromLatin1(windowfacts::kSchemeExtension)},
+            {"mime", windowfacts::kSchemeMimeType}};
+}
+
 // What the page needs to install as an app: the desktop's icon set at the
 // sizes a launcher shows, one of them with a margin of the windows' colour
 // so that any mask a launcher cuts leaves the whole icon, and that colour.
@@ -267,6 +276,7 @@ int main(int argc, char **argv)
         facts["failureReport"] = failureReport();
         facts["secretArea"] = window(secret.get(), QStringLiteral("form6_photo"), QStringLiteral(":/pictures/form6_photo"), true);
         facts["app"] = appFacts();
+        facts["fileType"] = fileType();
         facts["wobblyGnat"] = window(gnat.get(), QStringLiteral("form7_photo"), QStringLiteral(":/pictures/form7_photo"), true);
         QFile out(dir + QStringLiteral("/layout.json"));
         if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(facts).toJson()) < 0)

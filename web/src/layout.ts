@@ -71,6 +71,8 @@ export interface Layout {
     };
     // What installing the page as an app shows: the desktop's icons and the windows' colour.
     app: { icons: { src: string; size: number; purpose: 'any' | 'maskable' }[]; colour: string };
+    // The scheme files' type: the save dialog's name for it, ".wsc" and the MIME type.
+    fileType: { description: string; extension: string; mime: string };
     exitQuestion: SmallWindow;
     saveReport: SmallWindow;
     failureReport: SmallWindow & { answerGap: number; bottomMargin: number; loadCaption: string; saveCaption: string };
