@@ -12,6 +12,7 @@
 #include <editor/places.h>
 #include <scheme/catalogue.h>
 #include <widgets/clicklabel.h>
+#include <widgets/valuelist.h>
 #include <bakedpictures/bakedpictures.h>
 #include <dialogs/exitquestion.h>
 #include <dialogs/failurereport.h>
@@ -124,6 +125,19 @@ QJsonObject window(const QWidget *w, const QString &picture, const QString &reso
             {"labels", labels}};
 }
 
+// The tooltip of a list's item for a value from a file that the list has no
+// item for, read off a list showing one.
+QString unlistedValueTip()
+{
+    ValueList list;
+    list.setItems({QStringLiteral("1")});
+    list.showDisplayOnly(QStringLiteral("2"));
+    const QString tip = list.itemData(list.displayOnlyIndex(), Qt::ToolTipRole).toString();
+    if (tip.isEmpty())
+        throw std::runtime_error("a list's unlisted value has no tooltip");
+    return tip;
+}
+
 QJsonObject mainWindow()
 {
     frmMain main;
@@ -191,6 +205,7 @@ QJsonObject mainWindow()
                                {"fields", fields}};
     o["phrases"] = QJsonObject{{"secretArea", windowfacts::kSecretAreaPhrase},
                                {"wobblyGnat", windowfacts::kWobblyGnatPhrase}};
+    o["unlistedValueTip"] = unlistedValueTip();
     return o;
 }
 

@@ -68,6 +68,7 @@ export interface Layout {
         options: OptionPlace[];
         weapons: { list: string; rect: Rect; accessibleName: string; font: Font; fields: FieldPlace[] };
         phrases: { secretArea: string; wobblyGnat: string };
+        unlistedValueTip: string;
     };
     // What installing the page as an app shows: the desktop's icons and the windows' colour.
     app: { icons: { src: string; size: number; purpose: 'any' | 'maskable' }[]; colour: string };
