@@ -11,6 +11,7 @@
 #include <editor/optioncontrols.h>
 #include <editor/places.h>
 #include <scheme/catalogue.h>
+#include <scheme/link.h>
 #include <widgets/clicklabel.h>
 #include <widgets/valuelist.h>
 #include <bakedpictures/bakedpictures.h>
@@ -292,6 +293,7 @@ int main(int argc, char **argv)
         facts["secretArea"] = window(secret.get(), QStringLiteral("form6_photo"), QStringLiteral(":/pictures/form6_photo"), true);
         facts["app"] = appFacts();
         facts["fileType"] = fileType();
+        facts["linkFormWord"] = QString::fromLatin1(scheme::kLinkFormWord.data(), qsizetype(scheme::kLinkFormWord.size()));
         facts["wobblyGnat"] = window(gnat.get(), QStringLiteral("form7_photo"), QStringLiteral(":/pictures/form7_photo"), true);
         QFile out(dir + QStringLiteral("/layout.json"));
         if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(facts).toJson()) < 0)

@@ -74,6 +74,8 @@ export interface Layout {
     app: { icons: { src: string; size: number; purpose: 'any' | 'maskable' }[]; colour: string };
     // The scheme files' type: the save dialog's name for it, ".wsc" and the MIME type.
     fileType: { description: string; extension: string; mime: string };
+    // A link's fragment starts with this word and the form's number.
+    linkFormWord: string;
     exitQuestion: SmallWindow;
     saveReport: SmallWindow;
     failureReport: SmallWindow & { answerGap: number; bottomMargin: number; loadCaption: string; saveCaption: string };
