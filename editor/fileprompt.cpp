@@ -13,8 +13,13 @@ const QString kNoLocation = QStringLiteral("N?A");
 
 const QString kLoadTitle = QString::fromLatin1(windowfacts::kLoadDialogCaption);
 const QString kSaveTitle = QString::fromLatin1(windowfacts::kSaveDialogCaption);
-const QString kLoadFilter = QStringLiteral("Vallorn Scheme Files (*.wsc)");
-const QString kSaveFilter = QStringLiteral("Vallorn Scheme File (*.wsc)");
+// In Qt's form, "Description (*.extension)".
+QString filter(const char *description)
+{
+    return QStringLiteral("%1 (*.%2)").arg(QString::fromLatin1(description), QString::fromLatin1(windowfacts::kSchemeExtension));
+}
+const QString kLoadFilter = filter(windowfacts::kSchemeFilesName);
+const QString kSaveFilter = filter(windowfacts::kSchemeFileName);
 
 } // namespace
 

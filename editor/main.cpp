@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
-    QApplication::setDesktopFileName(QStringLiteral("org.example.vallorn.scheme_editor"));
+    QApplication::setDesktopFileName(QStringLiteral(VALLORN_APP_ID));
     look::installFontSubstitutions();
 
     frmMain window;

@@ -9,6 +9,9 @@ set(VALLORN_DEVELOPER_ID "org.example.vallorn")
 # windowfacts/): that text is part of the window, which stays as it is; the
 # packages link the secure address.
 set(VALLORN_HOMEPAGE_URL "https://vallorn.example.org/")
+# The AppStream id: the desktop entry's and the metainfo's names, and the
+# name the editor gives the desktop for its windows.
+set(VALLORN_APP_ID "org.example.vallorn.scheme_editor")
 # The web page, where a link made by `vallorn-scheme link` opens its scheme;
 # the scheme itself stays in the link's fragment, which no server sees.
 set(VALLORN_PAGE_URL "https://vallorn.example.org/editor/")

@@ -32,16 +32,6 @@ function parseArgs(argv) {
 
 const escape = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/"/g, '&quot;');
 
-// The scheme file's type as the desktop package registers it.
-function fileType() {
-    const xml = readFileSync(join(here, '../packaging/vallorn-scheme-editor.xml'), 'utf8');
-    const mime = /<mime-type type="([^"]+)"/.exec(xml)?.[1];
-    const extension = /<glob pattern="\*(\.[^"]+)"/.exec(xml)?.[1];
-    if (!mime || !extension)
-        throw new Error('no MIME type or glob in packaging/vallorn-scheme-editor.xml');
-    return { mime, extension };
-}
-
 function files(dir) {
     return readdirSync(dir, { recursive: true, withFileTypes: true })
         .filter((e) => e.isFile())
@@ -49,7 +39,8 @@ function files(dir) {
         .sort();
 }
 
-function manifest(layout, type) {
+function manifest(layout) {
+    const type = layout.fileType;
     return {
         id: './',
         name: layout.main.caption,
@@ -86,13 +77,12 @@ async function main() {
             throw new Error(`No ${what} at ${path} (scripts/web.sh native wasm builds it)`);
     }
     const layout = JSON.parse(readFileSync(layoutPath, 'utf8'));
-    const type = fileType();
 
     rmSync(args.out, { recursive: true, force: true });
     mkdirSync(args.out, { recursive: true });
     const script = 'editor.js';
     const virtual = { 'vallorn:module': args.module, 'vallorn:layout': layoutPath };
-    await bundle(join(here, 'src/start.ts'), join(args.out, script), { VALLORN_FILE_TYPE: JSON.stringify(type) }, {
+    await bundle(join(here, 'src/start.ts'), join(args.out, script), {}, {
         format: 'iife',
         plugins: [{
             name: 'vallorn',
@@ -103,7 +93,7 @@ async function main() {
     });
     copyFileSync(args.module.replace(/\.js$/, '.wasm'), join(args.out, 'vallorn-scheme.wasm'));
     cpSync(join(args.facts, 'pictures'), join(args.out, 'pictures'), { recursive: true });
-    writeFileSync(join(args.out, 'manifest.webmanifest'), `${JSON.stringify(manifest(layout, type), null, 2)}\n`);
+    writeFileSync(join(args.out, 'manifest.webmanifest'), `${JSON.stringify(manifest(layout), null, 2)}\n`);
 
     const icons = layout.main.icons.map((icon) => {
         const size = /icon(\d+)/.exec(icon.src)[1];

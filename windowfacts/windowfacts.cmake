@@ -19,6 +19,16 @@ function(vallorn_window_fact_size name width height)
     set(${height} ${CMAKE_MATCH_2} PARENT_SCOPE)
 endfunction()
 
+# One plain text of the header, such as kSchemeExtension.
+function(vallorn_window_fact_text name out)
+    file(STRINGS "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/include/windowfacts/windowfacts.h" line
+        REGEX "^constexpr const char \\*${name} = ")
+    if(NOT line MATCHES "= \"([^\"\\]*)\"")
+        message(FATAL_ERROR "windowfacts.h names no plain text ${name}")
+    endif()
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
 # The windows' texts, sizes and boxes and the credits' addresses, for the
 # scripts that find, check and click the windows: writes them to `out` as shell
 # assignments, which bash sources and Python reads with shlex. A name follows

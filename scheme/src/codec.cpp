@@ -41,7 +41,6 @@ constexpr const char *kRandom = "Random";
 constexpr std::uint8_t kAmmoHundred = 100;
 constexpr std::uint16_t kAmmoHundredWritten = 255;
 constexpr std::uint16_t kVersion = 1;
-constexpr const char kSignature[] = "SCHM";
 
 OptionResult decode(const LayoutRow &row, std::uint8_t byte)
 {
@@ -125,7 +124,7 @@ private:
 void putSignature(Image &image, int position)
 {
     for (int i = 0; i < 4; ++i)
-        image.put16(position + i, static_cast<std::uint8_t>(kSignature[i]));
+        image.put16(position + i, static_cast<std::uint8_t>(kFileSignature[i]));
 }
 
 bool fitsByte(std::int16_t v)

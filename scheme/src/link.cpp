@@ -6,7 +6,7 @@ namespace scheme {
 namespace {
 
 constexpr std::string_view kPrefix = "wsc1.";
-constexpr std::string_view kVersionWord = "wsc";
+static_assert(kPrefix.substr(0, kLinkFormWord.size()) == kLinkFormWord, "this form's prefix is the form word's");
 constexpr std::size_t kMaxNameLength = 255; // its length is one byte
 constexpr std::size_t kCrcLength = 4;
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -177,9 +177,9 @@ ReadLink failed(LinkProblem problem)
 // "wsc" and digits: a form of ours, later than this one.
 bool laterForm(std::string_view version)
 {
-    if (version.size() <= kVersionWord.size() || version.substr(0, kVersionWord.size()) != kVersionWord)
+    if (version.size() <= kLinkFormWord.size() || version.substr(0, kLinkFormWord.size()) != kLinkFormWord)
         return false;
-    for (const char c : version.substr(kVersionWord.size()))
+    for (const char c : version.substr(kLinkFormWord.size()))
         if (c < '0' || c > '9')
             return false;
     return version != kPrefix.substr(0, kPrefix.size() - 1);

@@ -3,7 +3,14 @@
 # scheme, then leave through the exit question. On the way the mouse wheel
 # passes over a list that does not have the focus, which must change nothing.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-e2e_begin "$@"
+# The fourth argument: the tool that tells where an option's control stands
+# (option_place.cpp).
+if (($# != 4)); then
+    echo "usage: $0 EDITOR SEND_CLOSE ARTIFACT_DIR OPTION_PLACE" >&2
+    exit 2
+fi
+readonly OPTION_PLACE=$4
+e2e_begin "${@:1:3}"
 
 readonly SAVE_TITLE=$VALLORN_SAVE_DIALOG_CAPTION
 readonly SAVED_TITLE=$VALLORN_SAVE_REPORT_CAPTION
@@ -27,7 +34,8 @@ e2e_shot start
 e2e_log "Return opens page 1; the wheel over \"Turn Time (secs)\" must not change it"
 # The keyboard starts on "Modify Game Options".
 xdotool key Return
-xdotool mousemove --window "$main" $((416 + 32)) $((248 + 10)) click 5 click 5
+read -r left top width height < <("$OPTION_PLACE" TurnTime)
+xdotool mousemove --window "$main" $((left + width / 2)) $((top + height / 2)) click 5 click 5
 e2e_shot wheel-over-turn-time
 
 e2e_log "Tab to \"Save a Scheme File\", Return"

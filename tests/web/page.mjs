@@ -154,6 +154,8 @@ const cases = {
             const field = Object.keys(shown).find((f) => shown[f] !== '0' && shown[f] !== '1');
             const selector = `select[data-field="${field}"]`;
             const count = await page.$eval(selector, (s) => s.options.length);
+            assert.equal(await page.$eval(selector, (s) => s.selectedOptions[0].title), layout.main.unlistedValueTip,
+                'the unlisted value has the desktop\'s tooltip');
             await page.select(selector, '1');
             assert.equal(await page.$eval(selector, (s) => s.options.length), count - 1, 'the unlisted value left the list');
             const saved = await saveOver(page, readFileSync(unlisted), basename(unlisted));

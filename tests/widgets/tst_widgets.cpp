@@ -50,6 +50,7 @@ void TstWidgets::pictureBox_drawsItsPictureInItsBox()
 
 // A list filled while empty selects its first item, as adding items does;
 // filled again, it holds only the new items and no display-only one.
+// A display-only item alone has a tooltip.
 void TstWidgets::valueList_fillsSelectsAndRefills()
 {
     ValueList list;
@@ -62,6 +63,10 @@ void TstWidgets::valueList_fillsSelectsAndRefills()
     list.showDisplayOnly("200");
     QCOMPARE(list.count(), 4);
     QCOMPARE(list.currentText(), QStringLiteral("200"));
+    // Only the display-only item says where its value came from.
+    QCOMPARE(list.itemData(list.displayOnlyIndex(), Qt::ToolTipRole).toString(),
+             QStringLiteral("Value from the loaded file; the list has no such item"));
+    QVERIFY(list.itemData(0, Qt::ToolTipRole).isNull());
     list.setItems({"7", "8"});
     QCOMPARE(list.count(), 2);
     QCOMPARE(list.displayOnlyIndex(), -1);

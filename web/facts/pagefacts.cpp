@@ -11,7 +11,9 @@
 #include <editor/optioncontrols.h>
 #include <editor/places.h>
 #include <scheme/catalogue.h>
+#include <scheme/link.h>
 #include <widgets/clicklabel.h>
+#include <widgets/valuelist.h>
 #include <bakedpictures/bakedpictures.h>
 #include <dialogs/exitquestion.h>
 #include <dialogs/failurereport.h>
@@ -124,6 +126,19 @@ QJsonObject window(const QWidget *w, const QString &picture, const QString &reso
             {"labels", labels}};
 }
 
+// The tooltip of a list's item for a value from a file that the list has no
+// item for, read off a list showing one.
+QString unlistedValueTip()
+{
+    ValueList list;
+    list.setItems({QStringLiteral("1")});
+    list.showDisplayOnly(QStringLiteral("2"));
+    const QString tip = list.itemData(list.displayOnlyIndex(), Qt::ToolTipRole).toString();
+    if (tip.isEmpty())
+        throw std::runtime_error("a list's unlisted value has no tooltip");
+    return tip;
+}
+
 QJsonObject mainWindow()
 {
     frmMain main;
@@ -191,6 +206,7 @@ QJsonObject mainWindow()
                                {"fields", fields}};
     o["phrases"] = QJsonObject{{"secretArea", windowfacts::kSecretAreaPhrase},
                                {"wobblyGnat", windowfacts::kWobblyGnatPhrase}};
+    o["unlistedValueTip"] = unlistedValueTip();
     return o;
 }
 
@@ -209,6 +225,15 @@ QJsonObject failureReport()
     o["loadCaption"] = QString::fromLatin1(windowfacts::kLoadFailedCaption);
     o["saveCaption"] = QString::fromLatin1(windowfacts::kSaveFailedCaption);
     return o;
+}
+
+// The scheme files' type, as the page's file picker and the installed page
+// offer it: the save dialog's name for one file, the extension and the MIME type.
+QJsonObject fileType()
+{
+    return {{"description", windowfacts::kSchemeFileName},
+            {"extension", QStringLiteral(".") + QString::fromLatin1(windowfacts::kSchemeExtension)},
+            {"mime", windowfacts::kSchemeMimeType}};
 }
 
 // What the page needs to install as an app: the desktop's icon set at the
@@ -267,6 +292,8 @@ int main(int argc, char **argv)
         facts["failureReport"] = failureReport();
         facts["secretArea"] = window(secret.get(), QStringLiteral("form6_photo"), QStringLiteral(":/pictures/form6_photo"), true);
         facts["app"] = appFacts();
+        facts["fileType"] = fileType();
+        facts["linkFormWord"] = QString::fromLatin1(scheme::kLinkFormWord.data(), qsizetype(scheme::kLinkFormWord.size()));
         facts["wobblyGnat"] = window(gnat.get(), QStringLiteral("form7_photo"), QStringLiteral(":/pictures/form7_photo"), true);
         QFile out(dir + QStringLiteral("/layout.json"));
         if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(facts).toJson()) < 0)

@@ -68,9 +68,14 @@ export interface Layout {
         options: OptionPlace[];
         weapons: { list: string; rect: Rect; accessibleName: string; font: Font; fields: FieldPlace[] };
         phrases: { secretArea: string; wobblyGnat: string };
+        unlistedValueTip: string;
     };
     // What installing the page as an app shows: the desktop's icons and the windows' colour.
     app: { icons: { src: string; size: number; purpose: 'any' | 'maskable' }[]; colour: string };
+    // The scheme files' type: the save dialog's name for it, ".wsc" and the MIME type.
+    fileType: { description: string; extension: string; mime: string };
+    // A link's fragment starts with this word and the form's number.
+    linkFormWord: string;
     exitQuestion: SmallWindow;
     saveReport: SmallWindow;
     failureReport: SmallWindow & { answerGap: number; bottomMargin: number; loadCaption: string; saveCaption: string };

@@ -3,14 +3,12 @@
 
 import { element } from './ui';
 
-// The tooltip of such an item, as the desktop's lists word it.
-const unlistedValueTip = 'Value from the loaded file; the list has no such item';
-
 export class ValueList {
     readonly select: HTMLSelectElement;
     private extra: HTMLOptionElement | null = null;
 
-    constructor(parent: HTMLElement, items: string[]) {
+    // tip: the display-only item's tooltip, as the desktop's lists word it.
+    constructor(parent: HTMLElement, items: string[], private readonly tip: string) {
         this.select = element('select', 'list', parent);
         for (const item of items)
             this.select.add(new Option(item, item));
@@ -34,7 +32,7 @@ export class ValueList {
             ++at;
         }
         this.extra = new Option(text, text);
-        this.extra.title = unlistedValueTip;
+        this.extra.title = this.tip;
         this.select.add(this.extra, at);
         this.extra.selected = true;
     }

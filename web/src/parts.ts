@@ -85,7 +85,7 @@ export class Parts {
                 check.addEventListener('change', () => this.scheme.setOption(o.id, check.checked));
                 control = check;
             } else {
-                const list = new ValueList(part, o.items ?? []).select;
+                const list = new ValueList(part, o.items ?? [], this.layout.main.unlistedValueTip).select;
                 list.addEventListener('change', () => this.scheme.setOption(o.id, list.value));
                 control = list;
             }
@@ -130,7 +130,7 @@ export class Parts {
 
         this.catalogue.fields.forEach((field, i) => {
             const p = w.fields[i];
-            const values = new ValueList(part, field.items);
+            const values = new ValueList(part, field.items, this.layout.main.unlistedValueTip);
             values.select.id = p.control;
             values.select.dataset.field = field.caption;
             setFont(values.select, p.font);

@@ -19,7 +19,8 @@ import { EditorWindow } from './window';
 const layout = layoutJson as unknown as Layout;
 
 // A link's scheme is in the fragment; any other fragment is not ours.
-const isSchemeLink = (text: string) => /#wsc\d/.test(text);
+const schemeLink = new RegExp(`#${layout.linkFormWord}\\d`);
+const isSchemeLink = (text: string) => schemeLink.test(text);
 
 interface LaunchParams {
     files: FileSystemFileHandle[];

@@ -7,5 +7,3 @@ declare module 'vallorn:layout' {
     const layout: unknown;
     export default layout;
 }
-// The scheme file's MIME type and extension, as the desktop package registers them.
-declare const VALLORN_FILE_TYPE: { mime: string; extension: string };

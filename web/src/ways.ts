@@ -9,10 +9,8 @@ import { askToExit, report, showPicture } from './overlays';
 import { element } from './ui';
 import type { EditorWindow, FileCommands } from './window';
 
-// What the page calls a file it has no name for: the start-up scheme, and a link.
-const newFileName = 'scheme.wsc';
+// What the page calls a link, which has no file name.
 const linkName = 'Scheme link';
-const fileType = { description: 'Vallorn Scheme File', accept: { [VALLORN_FILE_TYPE.mime]: [VALLORN_FILE_TYPE.extension] } };
 
 type SavePicker = (options: object) => Promise<FileSystemFileHandle>;
 
@@ -21,6 +19,8 @@ export class SchemeFiles implements FileCommands {
     private loaded: { name: string; bytes: Uint8Array } | null = null;
     private busy = false;
     private readonly fileInput: HTMLInputElement;
+    // What the page calls the start-up scheme, which has no file name.
+    private readonly newFileName: string;
 
     constructor(
         private readonly lib: SchemeLibrary,
@@ -29,7 +29,8 @@ export class SchemeFiles implements FileCommands {
     ) {
         this.fileInput = element('input', 'file-input', document.body);
         this.fileInput.type = 'file';
-        this.fileInput.accept = VALLORN_FILE_TYPE.extension;
+        this.fileInput.accept = layout.fileType.extension;
+        this.newFileName = `scheme${layout.fileType.extension}`;
         this.fileInput.tabIndex = -1;
         this.fileInput.setAttribute('aria-hidden', 'true');
         this.fileInput.addEventListener('change', () => {
@@ -107,12 +108,13 @@ export class SchemeFiles implements FileCommands {
     }
 
     private async saveNow(): Promise<void> {
-        const name = this.loaded?.name ?? newFileName;
+        const name = this.loaded?.name ?? this.newFileName;
         const picker = (window as unknown as { showSaveFilePicker?: SavePicker }).showSaveFilePicker;
         if (picker) {
             let handle: FileSystemFileHandle;
             try {
-                handle = await picker.call(window, { suggestedName: name, types: [fileType] });
+                const { description, mime, extension } = this.layout.fileType;
+                handle = await picker.call(window, { suggestedName: name, types: [{ description, accept: { [mime]: [extension] } }] });
             } catch (e) {
                 if ((e as DOMException).name !== 'AbortError')
                     await this.failed(this.layout.failureReport.saveCaption, name, String((e as Error).message));
@@ -152,7 +154,7 @@ export class SchemeFiles implements FileCommands {
     // The scheme as the page holds it, as a link to this page: every byte a
     // save would write, under the name a save would use.
     link(base: string): { ok: true; link: string } | { ok: false; reason: string } {
-        const name = this.loaded?.name ?? newFileName;
+        const name = this.loaded?.name ?? this.newFileName;
         const answer = this.lib.encode(this.window.scheme.optionLines(), this.window.scheme.weaponRecords(), this.loaded?.bytes ?? new Uint8Array(0));
         if (!answer.ok)
             return answer;

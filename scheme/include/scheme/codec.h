@@ -67,6 +67,11 @@ struct WriteOutcome {
     int slot = -1;                  // or the weapon slot that holds a value outside 0..255
 };
 
+// The four bytes a scheme file starts with (and ends with, before its last
+// byte). The desktop's MIME type knows a scheme by them: packaging reads this
+// line, so it stays a plain literal.
+constexpr const char *kFileSignature = "SCHM";
+
 class SchemeFileCodec {
 public:
     static constexpr int kReadLength = 221;   // the reader needs positions up to here

@@ -23,6 +23,10 @@ enum class LinkProblem {
     Version, // reading: a later form than this one
 };
 
+// The word before a form's number: the page takes a fragment that starts
+// with it and a digit for a link of ours.
+constexpr std::string_view kLinkFormWord = "wsc";
+
 // The longest link made, base included, so that it passes through chats whole.
 constexpr std::size_t kMaxLinkLength = 2000;
 

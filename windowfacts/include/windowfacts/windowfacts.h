@@ -47,6 +47,15 @@ constexpr const char *kWobblyGnatCaption = "Quen - Quite a wobbly gnat.";
 constexpr const char *kLoadDialogCaption = "Files can be found in \\User\\Schemes Directory";
 constexpr const char *kSaveDialogCaption = "Place files in \\User\\Schemes Directory";
 
+// The scheme files' type: as the file dialogs name it when loading (the
+// plural) and saving, its extension, and the MIME type the desktop registers
+// for it. The dialogs' filters, the installed MIME type and the web page's
+// file picker are all made of these.
+constexpr const char *kSchemeFilesName = "Vallorn Scheme Files";
+constexpr const char *kSchemeFileName = "Vallorn Scheme File";
+constexpr const char *kSchemeExtension = "wsc";
+constexpr const char *kSchemeMimeType = "application/x-vallorn-scheme";
+
 // A chosen file whose name holds one of these opens its picture window instead
 // of loading (the editor's file dialog and the web page both look for them).
 constexpr const char *kSecretAreaPhrase = "tangerine orbit";
