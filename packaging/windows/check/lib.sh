@@ -45,7 +45,7 @@ dist_begin() {
 
 dist_fail() {
     e2e_log "FAILED: $*"
-    command -v import >/dev/null && import -window root "$DIST_ARTIFACTS/failure.png" 2>/dev/null
+    import -window root "$DIST_ARTIFACTS/failure.png" 2>/dev/null || true
     exit 1
 }
 
