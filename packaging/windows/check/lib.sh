@@ -2,10 +2,11 @@
 # shellcheck disable=SC2034 # the paths and facts are read by the checks that source this
 # Shared by the Windows package checks (CMakeLists.txt beside this); sourced,
 # not run. A check calls dist_begin with its folder for screenshots; it then
-# has the facts the packages carry as this build names them (dist-facts.env:
-# VERSION, PRODUCT, PUBLISHER, the file and program names), the editor's
-# caption, and its fixtures: the display, the Wine prefix (WINEPREFIX) and
-# the packages (DIST_ZIP, DIST_SETUP, DIST_OLDER_SETUP, DIST_OLDER_VERSION).
+# has the facts the packages carry as this build has them (VERSION, PRODUCT,
+# PUBLISHER from identity.env; the file and program names from
+# dist-facts.env), the editor's caption (CAPTION), and its fixtures: the
+# display, the Wine prefix (WINEPREFIX) and the packages (DIST_ZIP,
+# DIST_SETUP, DIST_OLDER_SETUP, DIST_OLDER_VERSION).
 # Waits are for a window, a file or a process, each with a deadline.
 
 set -euo pipefail
@@ -31,6 +32,9 @@ dist_begin() {
         { echo "no package facts at '${VALLORN_DIST_FACTS:-}'; run this through ctest" >&2; exit 2; }
     # shellcheck source=/dev/null
     source "$VALLORN_DIST_FACTS"
+    # shellcheck source=/dev/null
+    source "$IDENTITY"
+    VERSION=$VALLORN_VERSION PRODUCT=$VALLORN_PRODUCT_NAME PUBLISHER=$VALLORN_PUBLISHER
     # shellcheck source=/dev/null
     source "$WINDOW_FACTS"
     CAPTION=$VALLORN_MAIN_CAPTION
