@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiled here with mingw-w64, run under Wine.
 #
-#   scripts/windows.sh [STAGE...]      (no stage: packages qt editor test dist
-#                                       dist-check, in this order)
+#   scripts/windows.sh [STAGE...]      (no stage: packages qt editor test dist,
+#                                       in this order)
 #     packages   install the cross compiler, Wine, NSIS and the rest
 #     qt         build Qt for Windows once, from Debian's own Qt source, into a
 #                cache outside the checkout that later runs and clones reuse;
@@ -16,16 +16,19 @@
 #                (ctest --preset windows-test, whose fixtures start both): the
 #                scheme suite, the file layer's tables, the Qt Test suites, the
 #                Win32 checks, the editor's file round trip through its dialog,
-#                and the tool against this machine's build of it
+#                the tool against this machine's build of it, and the zip and
+#                the installer (dist-check's tests)
 #     dist       CPack makes, of the cross build, the zip and the installer in
 #                build/windows/dist (packaging/windows/package.cmake)
 #     release    the editor and the tool alone, cross-built without the tests
 #                (the windows-release preset), and CPack's zip and installer
 #                of them in build/windows/dist (what scripts/release.sh ships)
-#     dist-check try both under Wine, with nothing of this machine in reach
-#                (packaging/windows/check-dist.sh): the programs from the
-#                unpacked zip, the installer over an older version, while the
-#                editor runs, and its uninstaller
+#     dist-check only the test stage's checks of the zip and the installer
+#                (ctest --preset windows-test -L dist, packaging/windows/check):
+#                CPack makes both of the cross build, and they are tried under
+#                Wine with nothing of this machine in reach: the programs from
+#                the unpacked zip, the installer over an older version, while
+#                the editor runs, and its uninstaller
 #
 # By hand, after the qt stage: cmake --preset windows-host, cmake --build
 # --preset windows-host, then the same with windows, and ctest --preset
@@ -103,9 +106,11 @@ build_editor() {
     cmake --install "$build" >/dev/null
 }
 
-# Every test of the cross build under Wine. The fixtures of the preset start
-# the display and the Wine session; the end-to-end run has a display of its own.
-stage_test() {
+# Tests of the cross build under Wine (ctest ARGS... of the windows-test
+# preset). The fixtures of the preset start the display and the Wine session;
+# the end-to-end run and the package checks have displays of their own.
+# run_tests [ARGS...]
+run_tests() {
     local build="$win_build/editor"
     [ -f "$build/build.ninja" ] || {
         echo "No cross build in $build; run the editor stage first" >&2
@@ -114,7 +119,7 @@ stage_test() {
     wine_layout
     [ "${#WINE_LAYOUT[@]}" -gt 0 ] ||
         echo "Note: this machine refuses to turn off address randomisation; a program may now and then fail to start under Wine" >&2
-    win_preset ctest --preset windows-test --parallel "$win_jobs"
+    win_preset ctest --preset windows-test --parallel "$win_jobs" "$@"
 }
 
 # The zip and the installer, made by CPack from the cross build
@@ -136,9 +141,7 @@ stage_packages() { vallorn_install_packages; }
 stage_editor() { build_editor; }
 stage_dist() { make_dist; }
 stage_release() { build_editor windows-release && make_dist release; }
-stage_dist_check() {
-    xvfb-run -a -s "-nolisten tcp -screen 0 1024x768x24" "$VALLORN_ROOT/packaging/windows/check-dist.sh" \
-        "$win_dist" "$win_build/dist-check" "$win_build/editor"
-}
+stage_test() { run_tests; }
+stage_dist_check() { run_tests -L dist; }
 
-vallorn_stages "packages qt editor test dist dist-check" "$@"; exit
+vallorn_stages "packages qt editor test dist" "$@"; exit

@@ -99,3 +99,8 @@ set(CPACK_NSIS_URL_INFO_ABOUT "${VALLORN_HOMEPAGE_URL}")
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/icons/vallorn.ico)
 set(CPACK_NSIS_INSTALLED_ICON_NAME vallorn-scheme-editor.exe)
 include(CPack)
+
+# The zip and the installer tried under Wine, as CTest tests (label dist).
+if(VALLORN_BUILD_TESTS)
+    add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/check ${PROJECT_BINARY_DIR}/packaging-windows-check)
+endif()

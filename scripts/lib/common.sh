@@ -48,12 +48,13 @@ VALLORN_REPRODUCIBLE_PACKAGES=(
 # The Windows build (windows.sh appends these): the cross compiler, the Qt
 # host tools and Debian's Qt source it builds against, the GoogleTest source it
 # compiles, Wine and a display to run the programs and tests, NSIS for the
-# installer (CPack makes the zip itself), unzip for the check, and a screenshot tool.
+# installer (CPack makes the zip itself), and for the package checks unzip, a
+# window finder and a screenshot tool.
 VALLORN_WINDOWS_PACKAGES=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     qt6-base-dev qt6-base-dev-tools dpkg-dev xz-utils perl
     googletest
-    wine wine64 xvfb xauth x11-utils imagemagick
+    wine wine64 xvfb xauth x11-utils xdotool imagemagick
     nsis unzip
 )
 # The web build (web.sh appends these): Debian's own emscripten, Node to run
