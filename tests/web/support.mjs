@@ -84,7 +84,9 @@ export async function waitUntil(what, check, seconds = 10) {
 // A download is whole once its file has its final name and no partial file
 // is left beside it: Firefox makes the final file empty at the start and
 // writes NAME.part, Chromium writes a .crdownload and WebKit a .wkdownload.
-export function downloaded(path, seconds = 10) {
+// A download goes through the browser's own process, which a loaded machine
+// can keep waiting well past the page's other steps: hence the longer deadline.
+export function downloaded(path, seconds = 30) {
     const partial = /\.(part|crdownload|wkdownload)$/;
     return waitUntil(`the download ${path}`, () => {
         if (!existsSync(path) || readdirSync(dirname(path)).some((n) => partial.test(n)))
