@@ -39,12 +39,10 @@ def stamps(data):
             return 0, 0
         return struct.unpack_from("<II", data, directories + 8 * index)
 
-    rva, size = directory(0)
-    if rva:
-        yield "export directory", struct.unpack_from("<I", data, offset(rva) + 4)[0]
-    rva, size = directory(2)
-    if rva:
-        yield "resource directory", struct.unpack_from("<I", data, offset(rva) + 4)[0]
+    for index, where in ((0, "export directory"), (2, "resource directory")):
+        rva, _ = directory(index)
+        if rva:
+            yield where, struct.unpack_from("<I", data, offset(rva) + 4)[0]
     rva, size = directory(6)
     for entry in range(0, size, 28) if rva else ():
         yield "debug directory", struct.unpack_from("<I", data, offset(rva) + entry + 4)[0]
