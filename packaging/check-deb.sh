@@ -7,6 +7,10 @@ set -uo pipefail
 cpack_cmd=$1 build=$2 out=$3 version=$4 dpkg_deb=$5 lintian=$6 app_id=$7
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# The program and package name, as the build has it (identity.env).
+# shellcheck source=/dev/null
+source "$build/identity.env"
+program=$VALLORN_PROGRAM
 
 rm -rf "$out"
 "$cpack_cmd" --config "$build/CPackConfig.cmake" -G DEB -B "$out" || { echo "FAIL: cpack" >&2; exit 1; }
@@ -33,18 +37,18 @@ for pkg in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 lib
 done
 
 contents=$("$dpkg_deb" --contents "$deb" | awk '{ print $6 }')
-for path in ./usr/bin/vallorn-scheme-editor ./usr/bin/vallorn-scheme \
+for path in ./usr/bin/"$program" ./usr/bin/vallorn-scheme \
             ./usr/share/applications/"$app_id".desktop \
             ./usr/share/metainfo/"$app_id".metainfo.xml \
-            ./usr/share/mime/packages/vallorn-scheme-editor.xml \
-            ./usr/share/doc/vallorn-scheme-editor/{copyright,changelog.gz} \
-            ./usr/share/man/man1/{vallorn-scheme-editor,vallorn-scheme}.1.gz \
-            ./usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}{,@2}/apps/vallorn-scheme-editor.png; do
+            ./usr/share/mime/packages/"$program".xml \
+            ./usr/share/doc/"$program"/{copyright,changelog.gz} \
+            ./usr/share/man/man1/{"$program",vallorn-scheme}.1.gz \
+            ./usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}{,@2}/apps/"$program".png; do
     grep -qx "$path" <<<"$contents" || fail "package lacks $path"
 done
-for program in vallorn-scheme-editor vallorn-scheme; do
-    mode=$("$dpkg_deb" --contents "$deb" | awk -v p="./usr/bin/$program" '$6 == p { print $1 }')
-    [ "$mode" = "-rwxr-xr-x" ] || fail "$program has mode '$mode'"
+for bin in "$program" vallorn-scheme; do
+    mode=$("$dpkg_deb" --contents "$deb" | awk -v p="./usr/bin/$bin" '$6 == p { print $1 }')
+    [ "$mode" = "-rwxr-xr-x" ] || fail "$bin has mode '$mode'"
 done
 
 # Errors, warnings and pedantic tags all count. The package's one override

@@ -8,12 +8,16 @@ cmake_cmd=$1 build=$2 prefix=$3 version=$4 dfv=$5 ascli=$6 app_id=$7
 sizes=(16 22 24 32 48 64 128 256)
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# The program and package name, as the build has it (identity.env).
+# shellcheck source=/dev/null
+source "$build/identity.env"
+program=$VALLORN_PROGRAM
 
 rm -rf "$prefix"
 "$cmake_cmd" --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
 
 desktop="$prefix/share/applications/$app_id.desktop"
-for bin in "$prefix/bin/vallorn-scheme-editor" "$prefix/bin/vallorn-scheme"; do
+for bin in "$prefix/bin/$program" "$prefix/bin/vallorn-scheme"; do
     if [ ! -f "$bin" ] || [ ! -x "$bin" ]; then fail "no executable $bin"; fi
 done
 [ -f "$desktop" ] || { fail "no $desktop"; exit 1; }
@@ -21,11 +25,11 @@ done
 entry() { sed -n "s/^$1=//p" "$desktop"; }
 exec_line=$(entry Exec)
 # The editor ignores its arguments: a field code would promise files it never opens.
-[ "$exec_line" = "vallorn-scheme-editor" ] || fail "Exec is '$exec_line', expected the bare program name"
+[ "$exec_line" = "$program" ] || fail "Exec is '$exec_line', expected the bare program name"
 [ "$(entry Terminal)" = "false" ] || fail "Terminal is not false"
 [ "$(entry Type)" = "Application" ] || fail "Type is not Application"
 icon=$(entry Icon)
-[ "$icon" = "vallorn-scheme-editor" ] || fail "Icon is '$icon'"
+[ "$icon" = "$program" ] || fail "Icon is '$icon'"
 [ "$(entry MimeType)" = "application/x-vallorn-scheme;" ] || fail "MimeType is '$(entry MimeType)'"
 "$dfv" "$desktop" || fail "desktop-file-validate rejects the installed desktop file"
 
@@ -67,10 +71,10 @@ fi
 
 # The version is written by hand in the changelog, the manual pages and the
 # metainfo (above); each must follow the project's.
-changelog="$prefix/share/doc/vallorn-scheme-editor/changelog.gz"
+changelog="$prefix/share/doc/$program/changelog.gz"
 first=$(gzip -dc "$changelog" 2>/dev/null | head -n 1)
-[[ $first == "vallorn-scheme-editor ($version) "* ]] || fail "the changelog's newest entry is '$first', expected version $version"
-for page in vallorn-scheme-editor vallorn-scheme; do
+[[ $first == "$program ($version) "* ]] || fail "the changelog's newest entry is '$first', expected version $version"
+for page in "$program" vallorn-scheme; do
     th=$(gzip -dc "$prefix/share/man/man1/$page.1.gz" 2>/dev/null | grep -m 1 '^\.TH')
     [[ $th == *"\"$page $version\""* ]] || fail "$page.1 says '$th', expected \"$page $version\""
 done
@@ -79,20 +83,20 @@ done
 
 # Anything else installed (a library, headers, a test) does not belong in the package.
 expected=$( {
-    echo "bin/vallorn-scheme-editor"
+    echo "bin/$program"
     echo "bin/vallorn-scheme"
     echo "share/applications/$app_id.desktop"
-    echo "share/mime/packages/vallorn-scheme-editor.xml"
-    echo "share/doc/vallorn-scheme-editor/copyright"
-    echo "share/doc/vallorn-scheme-editor/changelog.gz"
-    echo "share/lintian/overrides/vallorn-scheme-editor"
-    echo "share/man/man1/vallorn-scheme-editor.1.gz"
+    echo "share/mime/packages/$program.xml"
+    echo "share/doc/$program/copyright"
+    echo "share/doc/$program/changelog.gz"
+    echo "share/lintian/overrides/$program"
+    echo "share/man/man1/$program.1.gz"
     echo "share/man/man1/vallorn-scheme.1.gz"
     [ -n "${metainfo:-}" ] && echo "share/metainfo/$(basename "$metainfo")"
     for size in "${sizes[@]}"; do
-        echo "share/icons/hicolor/${size}x${size}/apps/vallorn-scheme-editor.png"
+        echo "share/icons/hicolor/${size}x${size}/apps/$program.png"
         echo "share/icons/hicolor/${size}x${size}/mimetypes/application-x-vallorn-scheme.png"
-        echo "share/icons/hicolor/${size}x${size}@2/apps/vallorn-scheme-editor.png"
+        echo "share/icons/hicolor/${size}x${size}@2/apps/$program.png"
         echo "share/icons/hicolor/${size}x${size}@2/mimetypes/application-x-vallorn-scheme.png"
     done
 } | sort)

@@ -11,10 +11,14 @@ cmake_cmd=$1 build=$2 prefix=$3 update_mime=$4 gio=$5 scheme=$6
 type=application/x-vallorn-scheme
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# The program and package name, as the build has it (identity.env).
+# shellcheck source=/dev/null
+source "$build/identity.env"
+program=$VALLORN_PROGRAM
 
 rm -rf "$prefix"
 "$cmake_cmd" --install "$build" --prefix "$prefix/usr" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
-ours="$prefix/usr/share/mime/packages/vallorn-scheme-editor.xml"
+ours="$prefix/usr/share/mime/packages/$program.xml"
 [ -f "$ours" ] || { echo "FAIL: no $ours" >&2; exit 1; }
 
 # Two databases side by side: the stock one alone, and the stock one with ours.

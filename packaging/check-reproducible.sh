@@ -13,7 +13,7 @@ if [ -n "$(git -C "$checkout" status --porcelain --untracked-files=no)" ]; then
 fi
 
 rm -rf "$work"
-first="$work/one/vallorn-scheme-editor"
+first="$work/one/tree"
 second="$work/second-build/a/longer/path/checkout"
 # release FOLDER [ENV...]: clones the commit into FOLDER and makes its release.
 release() {

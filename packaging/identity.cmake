@@ -3,6 +3,9 @@
 # CMake project's.
 set(VALLORN_PRODUCT_NAME "Vallorn Scheme Editor")
 set(VALLORN_PUBLISHER "Vallorn Scheme Editor developers")
+# The editor's program name, which is also its Debian package's name, its
+# icon's name and the stem of its packages' file names.
+set(VALLORN_PROGRAM vallorn-scheme-editor)
 # The publisher's reverse-DNS id, as AppStream names a developer.
 set(VALLORN_DEVELOPER_ID "org.example.vallorn")
 # Not the address the editor's window shows (http://vallorn.example.org/, in

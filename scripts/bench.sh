@@ -9,6 +9,8 @@ VALLORN_PACKAGES+=("${VALLORN_BENCH_PACKAGES[@]}")
 vallorn_install_packages
 build="$VALLORN_ROOT/build/bench" # the bench preset's
 vallorn_build bench
+# shellcheck source=/dev/null
+source "$build/identity.env"
 
 echo "== $(date -u), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
@@ -18,10 +20,10 @@ echo "== Start-up: the editor, and a window with one line of text, against a bar
 # map far more of its read-only data at the first touch (measured: about 0.9 MB
 # of never-read picture data counted as resident), which no user ever sees.
 programs="$(mktemp -d)"
-cp "$build/editor/vallorn-scheme-editor" "$build/bench/vallorn-text-window" \
+cp "$build/editor/$VALLORN_PROGRAM" "$build/bench/vallorn-text-window" \
     "$build/bench/vallorn-bare-window" "$programs/"
 "$build/bench/vallorn-startup-runner" --runs "${VALLORN_BENCH_RUNS:-31}" \
-    "$programs/vallorn-scheme-editor" "$programs/vallorn-text-window" \
+    "$programs/$VALLORN_PROGRAM" "$programs/vallorn-text-window" \
     "$programs/vallorn-bare-window"
 rm -rf "$programs"
 echo

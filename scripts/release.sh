@@ -39,8 +39,8 @@ cp "$VALLORN_ROOT"/build/windows/dist/* "$dist/"
 
 # The source, as git holds it (git archive compresses with gzip -n: no name
 # or time in the header).
-git -C "$VALLORN_ROOT" archive --format=tar.gz --prefix="vallorn-scheme-editor-$version/" \
-    -o "$dist/vallorn-scheme-editor-$version-source.tar.gz" HEAD
+git -C "$VALLORN_ROOT" archive --format=tar.gz --prefix="$VALLORN_PROGRAM-$version/" \
+    -o "$dist/$VALLORN_PROGRAM-$version-source.tar.gz" HEAD
 
 (cd "$dist" && sha256sum -- *.deb *.zip *.exe *.tar.gz >SHA256SUMS)
 echo "release: $dist"

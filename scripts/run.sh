@@ -5,4 +5,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 vallorn_install_packages
 vallorn_build release
-exec "$VALLORN_ROOT/build/release/editor/vallorn-scheme-editor"
+# shellcheck source=/dev/null
+source "$VALLORN_ROOT/build/release/identity.env"
+exec "$VALLORN_ROOT/build/release/editor/$VALLORN_PROGRAM"

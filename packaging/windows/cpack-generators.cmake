@@ -1,5 +1,5 @@
 # Read by cpack once for each generator. The zip holds one folder,
-# vallorn-scheme-editor-<version>, and says which system it is for; the
+# <program>-<version>, and says which system it is for; the
 # installer says it is one.
 if(CPACK_GENERATOR STREQUAL "ZIP")
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

@@ -2,8 +2,8 @@
 # the two programs side by side, the Qt plugins they load, every DLL these
 # need from Qt and the cross compiler's runtime, the licences and a README.
 #   cpack --config <build>/CPackConfig.cmake
-# writes vallorn-scheme-editor-<version>-windows-x86_64.zip and
-# vallorn-scheme-editor-<version>-setup.exe.
+# writes <program>-<version>-windows-x86_64.zip and
+# <program>-<version>-setup.exe (the program name is identity.cmake's).
 set(vallorn_win_out ${PROJECT_BINARY_DIR}/packaging-windows)
 
 # Qt looks for its plugins in folders beside the program: the Windows
@@ -75,7 +75,7 @@ install(FILES ${vallorn_win_out}/LICENSE.txt ${vallorn_win_out}/README.txt DESTI
 install(DIRECTORY ${vallorn_win_out}/licences DESTINATION .)
 
 set(CPACK_GENERATOR ZIP NSIS)
-set(CPACK_PACKAGE_NAME vallorn-scheme-editor)
+set(CPACK_PACKAGE_NAME ${VALLORN_PROGRAM})
 set(CPACK_PACKAGE_VENDOR "${VALLORN_PUBLISHER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${VALLORN_HOMEPAGE_URL}")
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION})
@@ -97,7 +97,7 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY "${VALLORN_PRODUCT_NAME}")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY VallornSchemeEditor)
 set(CPACK_NSIS_URL_INFO_ABOUT "${VALLORN_HOMEPAGE_URL}")
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/icons/vallorn.ico)
-set(CPACK_NSIS_INSTALLED_ICON_NAME vallorn-scheme-editor.exe)
+set(CPACK_NSIS_INSTALLED_ICON_NAME ${VALLORN_PROGRAM}.exe)
 include(CPack)
 
 # The zip and the installer tried under Wine, as CTest tests (label dist).

@@ -88,7 +88,7 @@ bool writeIcons(const QString &icons)
         for (int k : {1, 2}) {
             const QString dir = icons + QStringLiteral("/hicolor/%1x%1%2/apps").arg(size).arg(k == 1 ? QString() : QStringLiteral("@2"));
             ok = ok && ensureDir(dir)
-                && saveImage(drawIcon(size, IconStyle::Full, k), dir + QStringLiteral("/vallorn-scheme-editor.png"), "png");
+                && saveImage(drawIcon(size, IconStyle::Full, k), dir + QStringLiteral("/" VALLORN_PROGRAM ".png"), "png");
         }
     }
     return ok;

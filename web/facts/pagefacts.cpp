@@ -246,13 +246,13 @@ QJsonObject appFacts()
     for (const auto &[dir, size] : {std::pair{"128x128", 128}, {"256x256", 256}, {"256x256@2", 512}}) {
         const QString name = QStringLiteral("app%1.png").arg(size);
         QFile::remove(g_pictures + '/' + name);
-        if (!QFile::copy(hicolor + QStringLiteral("/%1/apps/vallorn-scheme-editor.png").arg(dir), g_pictures + '/' + name))
+        if (!QFile::copy(hicolor + QStringLiteral("/%1/apps/" VALLORN_PROGRAM ".png").arg(dir), g_pictures + '/' + name))
             throw std::runtime_error("cannot copy the " + std::to_string(size) + " px icon");
         icons.append(QJsonObject{{"src", "pictures/" + name}, {"size", size}, {"purpose", "any"}});
     }
     // The mask's safe zone is a circle of 80% of the side: the square icon
     // fits inside it at 56%, so 512 px in 912.
-    const QImage icon(hicolor + QStringLiteral("/256x256@2/apps/vallorn-scheme-editor.png"));
+    const QImage icon(hicolor + QStringLiteral("/256x256@2/apps/" VALLORN_PROGRAM ".png"));
     const QColor colour(windowfacts::kDialogColour.red, windowfacts::kDialogColour.green, windowfacts::kDialogColour.blue);
     QImage maskable(912, 912, QImage::Format_RGB32);
     maskable.fill(colour);
