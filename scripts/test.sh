@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless; then
-# runs the tests again under ASan and UBSan, the fuzz targets (scripts/fuzz.sh),
+# runs the tests again under ASan and UBSan, the shared library's threads under
+# TSan, the fuzz targets (scripts/fuzz.sh),
 # the whole suite on Debian 13 in a chroot (scripts/debian13.sh), the Windows
 # build with its tests under Wine (scripts/windows.sh), the WebAssembly build
 # with its tests in Node (scripts/web.sh), and two release builds compared
@@ -30,6 +31,12 @@ failed=()
 # leak that is none, never hide one.
 if ! { vallorn_build asan && vallorn_ctest asan; }; then
     failed+=("sanitizer tests")
+fi
+
+# The shared scheme library and a C program calling it from eight threads at
+# once, both under ThreadSanitizer (the tsan preset, build/tsan).
+if ! { vallorn_build tsan && vallorn_ctest tsan; }; then
+    failed+=("thread sanitizer tests")
 fi
 
 if ! "$VALLORN_ROOT/scripts/fuzz.sh"; then

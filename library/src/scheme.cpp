@@ -18,16 +18,22 @@
 
 using namespace scheme;
 
-struct vallorn_scheme {
+namespace {
+
+// What a vallorn_scheme handle points to. The C type stays incomplete, so
+// that the interface's recorded ABI holds none of these C++ types.
+struct Handle {
     Scheme scheme = startupScheme();
     // What a decode read at each option's position: the byte, or -1.
     std::array<int, kOptionCount> readByte;
     std::array<bool, kOptionCount> readItem{};
 
-    vallorn_scheme() { readByte.fill(-1); }
+    Handle() { readByte.fill(-1); }
 };
 
-namespace {
+Handle *handle(vallorn_scheme *scheme) { return reinterpret_cast<Handle *>(scheme); }
+const Handle *handle(const vallorn_scheme *scheme) { return reinterpret_cast<const Handle *>(scheme); }
+vallorn_scheme *toC(Handle *h) { return reinterpret_cast<vallorn_scheme *>(h); }
 
 // The catalogue as C structures, with the texts they point to.
 struct Catalogue {
@@ -209,7 +215,7 @@ void vallorn_scheme_failure_clear(vallorn_scheme_failure *failure)
 vallorn_scheme *vallorn_scheme_new(void)
 {
     try {
-        return new vallorn_scheme;
+        return toC(new Handle);
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
@@ -220,7 +226,7 @@ vallorn_scheme *vallorn_scheme_copy(const vallorn_scheme *scheme)
     if (!scheme)
         return nullptr;
     try {
-        return new vallorn_scheme(*scheme);
+        return toC(new Handle(*handle(scheme)));
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
@@ -228,7 +234,7 @@ vallorn_scheme *vallorn_scheme_copy(const vallorn_scheme *scheme)
 
 void vallorn_scheme_free(vallorn_scheme *scheme)
 {
-    delete scheme;
+    delete handle(scheme);
 }
 
 vallorn_scheme *vallorn_scheme_decode(const uint8_t *bytes, size_t size, vallorn_scheme_failure *failure)
@@ -245,7 +251,7 @@ vallorn_scheme *vallorn_scheme_decode(const uint8_t *bytes, size_t size, vallorn
                  load.reason, load.option ? toIndex(*load.option) : -1, load.position);
             return nullptr;
         }
-        auto *decoded = new vallorn_scheme;
+        auto *decoded = new Handle;
         for (const OptionResult &r : load.decoded.options) {
             const std::size_t i = static_cast<std::size_t>(toIndex(r.id));
             decoded->readByte[i] = r.byte;
@@ -254,7 +260,7 @@ vallorn_scheme *vallorn_scheme_decode(const uint8_t *bytes, size_t size, vallorn
                 decoded->scheme.options.set(r.id, r.value);
         }
         decoded->scheme.weapons = load.decoded.weapons;
-        return decoded;
+        return toC(decoded);
     } catch (const std::bad_alloc &) {
         outOfMemory(failure);
         return nullptr;
@@ -265,14 +271,14 @@ const char *vallorn_scheme_get_text(const vallorn_scheme *scheme, int option)
 {
     if (!scheme || !isOption(option) || OptionCatalogue::row(optionId(option)).kind == OptionKind::Switch)
         return nullptr;
-    return scheme->scheme.options.value(optionId(option)).text.c_str();
+    return handle(scheme)->scheme.options.value(optionId(option)).text.c_str();
 }
 
 int vallorn_scheme_get_switch(const vallorn_scheme *scheme, int option)
 {
     if (!scheme || !isOption(option) || OptionCatalogue::row(optionId(option)).kind != OptionKind::Switch)
         return -1;
-    return scheme->scheme.options.value(optionId(option)).on ? 1 : 0;
+    return handle(scheme)->scheme.options.value(optionId(option)).on ? 1 : 0;
 }
 
 int vallorn_scheme_read_byte(const vallorn_scheme *scheme, int option, int *has_item)
@@ -281,8 +287,8 @@ int vallorn_scheme_read_byte(const vallorn_scheme *scheme, int option, int *has_
         return -1;
     const std::size_t i = static_cast<std::size_t>(option);
     if (has_item)
-        *has_item = scheme->readByte[i] >= 0 && scheme->readItem[i] ? 1 : 0;
-    return scheme->readByte[i];
+        *has_item = handle(scheme)->readByte[i] >= 0 && handle(scheme)->readItem[i] ? 1 : 0;
+    return handle(scheme)->readByte[i];
 }
 
 vallorn_scheme_problem vallorn_scheme_set_text(vallorn_scheme *scheme, int option, const char *text,
@@ -298,7 +304,7 @@ vallorn_scheme_problem vallorn_scheme_set_text(vallorn_scheme *scheme, int optio
         if (row.kind == OptionKind::Switch)
             return fail(failure, VALLORN_SCHEME_BAD_INPUT,
                         std::string("The option ") + optionWord(option) + " is a switch: it is on or off.", option);
-        scheme->scheme.options.setText(row.id, text);
+        handle(scheme)->scheme.options.setText(row.id, text);
         return VALLORN_SCHEME_OK;
     } catch (const std::bad_alloc &) {
         return outOfMemory(failure);
@@ -317,7 +323,7 @@ vallorn_scheme_problem vallorn_scheme_set_switch(vallorn_scheme *scheme, int opt
         if (OptionCatalogue::row(optionId(option)).kind != OptionKind::Switch)
             return fail(failure, VALLORN_SCHEME_BAD_INPUT,
                         "The option " + optionWord(option) + " is a list: it takes one of its items.", option);
-        scheme->scheme.options.setOn(optionId(option), on != 0);
+        handle(scheme)->scheme.options.setOn(optionId(option), on != 0);
         return VALLORN_SCHEME_OK;
     } catch (const std::bad_alloc &) {
         return outOfMemory(failure);
@@ -328,7 +334,7 @@ int vallorn_scheme_get_weapon(const vallorn_scheme *scheme, int slot, int16_t re
 {
     if (!scheme || !record || !isSlot(slot))
         return -1;
-    const WeaponSettings &w = scheme->scheme.weapons.at(slot);
+    const WeaponSettings &w = handle(scheme)->scheme.weapons.at(slot);
     record[VALLORN_SCHEME_AMMO] = w.ammo;
     record[VALLORN_SCHEME_POWER] = w.power;
     record[VALLORN_SCHEME_DELAY] = w.delay;
@@ -346,7 +352,7 @@ vallorn_scheme_problem vallorn_scheme_set_weapon(vallorn_scheme *scheme, int slo
         if (!isSlot(slot))
             return fail(failure, VALLORN_SCHEME_BAD_INPUT,
                         "There is no weapon slot " + std::to_string(slot) + "; slots are 0 to 44.");
-        scheme->scheme.weapons.set(slot, {record[VALLORN_SCHEME_AMMO], record[VALLORN_SCHEME_POWER],
+        handle(scheme)->scheme.weapons.set(slot, {record[VALLORN_SCHEME_AMMO], record[VALLORN_SCHEME_POWER],
                                           record[VALLORN_SCHEME_DELAY], record[VALLORN_SCHEME_CRATE]});
         return VALLORN_SCHEME_OK;
     } catch (const std::bad_alloc &) {
@@ -364,9 +370,9 @@ uint8_t *vallorn_scheme_encode(const vallorn_scheme *scheme, const uint8_t *old,
             return nullptr;
         }
         std::vector<std::uint8_t> image(old, old + old_size);
-        const WriteOutcome written = SchemeFileCodec::write(scheme->scheme.options, scheme->scheme.weapons, image);
+        const WriteOutcome written = SchemeFileCodec::write(handle(scheme)->scheme.options, handle(scheme)->scheme.weapons, image);
         if (!written.ok) {
-            fail(failure, VALLORN_SCHEME_UNENCODABLE, unencodableReason(written, scheme->scheme.options),
+            fail(failure, VALLORN_SCHEME_UNENCODABLE, unencodableReason(written, handle(scheme)->scheme.options),
                  written.option ? toIndex(*written.option) : -1, 0, written.slot);
             return nullptr;
         }

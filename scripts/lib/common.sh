@@ -17,7 +17,8 @@ VALLORN_PACKAGES=(
 VALLORN_FUZZ_PACKAGES=(
     clang libclang-rt-dev
 )
-# What the test run adds: the test frameworks, the headless display and its
+# What the test run adds: the test frameworks, the scheme library's ABI
+# checker, the headless display and its
 # drivers, the accessibility bus and a reader of it, the fuzzers, the packaging
 # checks (MIME lookup, the git textconv recipe, and `file` for the .deb's
 # library dependencies included), and the tools that
@@ -27,7 +28,7 @@ VALLORN_FUZZ_PACKAGES=(
 # dialog, and a window manager with an image comparer for the desktop test.
 # test.sh appends these.
 VALLORN_TEST_PACKAGES=(
-    googletest libgtest-dev
+    googletest libgtest-dev abigail-tools
     xvfb xdotool x11-utils xauth libx11-dev
     dbus at-spi2-core python3-pyatspi procps
     "${VALLORN_FUZZ_PACKAGES[@]}"

@@ -15,10 +15,10 @@ base=https://page.example/editor/
 
 "$dump" --link-base "$base" --catalogue "${files[@]}" >"$work/native.txt"
 
-# pkg-config finds the prefix from the file's own place.
+# pkg-config finds the prefix from the file's own place; gcc comes with g++.
 PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --exists --print-errors 'vallorn-scheme >= 1'
 # shellcheck disable=SC2046 # pkg-config's words are separate arguments
-cc -std=c11 -Wall -Wextra -Werror -o "$work/consumer-pkgconfig" "$source/consumer.c" \
+gcc -std=c11 -Wall -Wextra -Werror -o "$work/consumer-pkgconfig" "$source/consumer.c" \
     $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs vallorn-scheme) -pthread
 "$cmake_cmd" -S "$source/cmake-consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCONSUMER_SOURCE="$source/consumer.c" -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" --log-level=WARNING >/dev/null
