@@ -3,8 +3,8 @@
 # - the baseline of this version (libvallorn-scheme-VERSION.abi) must match
 #   the built library exactly: a change to what is exported needs a new
 #   version, and its baseline, recorded with --record;
-# - against each older baseline of the same SONAME, nothing may change
-#   incompatibly: that needs a new SONAME.
+# - against each older baseline of the same SONAME, functions and variables
+#   may only be added: one removed or changed needs a new SONAME.
 # Usage: check-abi.sh [--record] LIBRARY HEADERS BASELINES VERSION
 set -uo pipefail
 record=0
@@ -38,10 +38,13 @@ fi
 for baseline in "$baselines"/libvallorn-scheme-*.abi; do
     [ "$baseline" != "$current" ] || continue
     grep -q "soname='$soname'" "$baseline" || continue
-    abidiff --headers-dir2 "$headers" "$baseline" "$library"
-    # Bit 3 (8) of the status: an incompatible change.
-    if (($? & 8)); then
-        echo "FAIL: an incompatible change since $(basename "$baseline") keeps the SONAME $soname"
+    report=$(abidiff --headers-dir2 "$headers" "$baseline" "$library")
+    status=$?
+    # Bit 3 (8) of the status is what libabigail is sure breaks callers; a
+    # changed return or parameter type is only reported as a change.
+    if ((status & 8)) || grep -Eq 'changes summary: ([1-9][0-9]* Removed|[0-9]+ Removed[^,]*, [1-9][0-9]* Changed)' <<<"$report"; then
+        echo "$report"
+        echo "FAIL: since $(basename "$baseline") an export was removed or changed, and the SONAME is still $soname"
         failures=$((failures + 1))
     fi
 done
