@@ -59,12 +59,14 @@ done
 
 # Both releases here take Qt's DLLs from one cache, so the comparison above
 # cannot see what differs between two machines' Qt builds: a time stamp. Every
-# stamp in the zip's programs and DLLs must be 0 or the commit's. The compiler's
+# stamp in the zips' programs and DLLs must be 0 or the commit's. The compiler's
 # runtime DLLs are Debian's, alike on every machine, and keep Debian's stamps.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 unpacked="$work/unpacked"
 mkdir -p "$unpacked"
-unzip -q "$a"/*-windows-x86_64.zip -d "$unpacked"
+for zip in "$a"/*-windows-x86_64.zip; do
+    unzip -q "$zip" -d "$unpacked/$(basename "$zip" .zip)"
+done
 runtime="$(grep -v '^#' "$here/windows/mingw-runtime-dlls.txt" | tr '[:upper:]' '[:lower:]')"
 binaries=()
 while IFS= read -r -d '' file; do
@@ -72,7 +74,7 @@ while IFS= read -r -d '' file; do
     grep -qxF "$name" <<<"$runtime" || binaries+=("$file")
 done < <(find "$unpacked" \( -iname '*.dll' -o -iname '*.exe' \) -print0)
 [ "${#binaries[@]}" -gt 0 ] || {
-    echo "FAIL: no program or DLL in the Windows zip"
+    echo "FAIL: no program or DLL in the Windows zips"
     exit 1
 }
 epoch="$(git -C "$checkout" log -1 --format=%ct "$commit")"

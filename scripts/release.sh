@@ -33,7 +33,7 @@ rm -rf "$VALLORN_ROOT/build/release/deb"
 cpack --config "$VALLORN_ROOT/build/release/CPackConfig.cmake" -G DEB -B "$VALLORN_ROOT/build/release/deb"
 cp "$VALLORN_ROOT"/build/release/deb/*.deb "$dist/"
 
-# The Windows zip and installer.
+# The Windows zip and installer, and the scheme library's developer zip.
 "$VALLORN_ROOT/scripts/windows.sh" packages qt release
 cp "$VALLORN_ROOT"/build/windows/dist/* "$dist/"
 

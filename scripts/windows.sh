@@ -19,10 +19,11 @@
 #                the tool against this machine's build of it, and the zip and
 #                the installer (dist-check's tests)
 #     dist       CPack makes, of the cross build, the zip and the installer in
-#                build/windows/dist (packaging/windows/package.cmake)
+#                build/windows/dist (packaging/windows/package.cmake), and the
+#                scheme library's developer zip beside them
 #     release    the editor and the tool alone, cross-built without the tests
-#                (the windows-release preset), and CPack's zip and installer
-#                of them in build/windows/dist (what scripts/release.sh ships)
+#                (the windows-release preset), and CPack's zip, installer and
+#                developer zip in build/windows/dist (what scripts/release.sh ships)
 #     dist-check only the test stage's checks of the zip and the installer
 #                (ctest --preset windows-test -L dist, packaging/windows/check):
 #                CPack makes both of the cross build, and they are tried under
@@ -123,7 +124,8 @@ run_tests() {
 }
 
 # The zip and the installer, made by CPack from the cross build
-# (packaging/windows/package.cmake).
+# (packaging/windows/package.cmake), and the scheme library's developer zip
+# (library/windows-dev.cmake).
 make_dist() {
     local build="$win_build/${1:-editor}" out="$win_build/cpack"
     [ -f "$build/CPackConfig.cmake" ] || {
@@ -132,6 +134,8 @@ make_dist() {
     }
     rm -rf "$out" "$win_dist"
     cpack --config "$build/CPackConfig.cmake" -B "$out"
+    # The scheme library's developer zip, beside the editor's.
+    cpack --config "$build/CPackConfig-scheme-dev.cmake" -B "$out"
     mkdir -p "$win_dist"
     mv "$out"/*.zip "$out"/*-setup.exe "$win_dist/"
     du -h "$win_dist"/*

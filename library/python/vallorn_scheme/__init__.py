@@ -30,7 +30,7 @@ def _load():
     # not installed where the system looks.
     path = os.environ.get("VALLORN_SCHEME_LIBRARY")
     if not path:
-        path = "libvallorn-scheme.dll" if sys.platform == "win32" else "libvallorn-scheme.so.1"
+        path = "vallorn-scheme.dll" if sys.platform == "win32" else "libvallorn-scheme.so.1"
     return ctypes.CDLL(path)
 
 
