@@ -12,7 +12,10 @@ rm -rf "$work"
 mkdir -p "$work"
 cpack --config "$config" -B "$work/cpack" >/dev/null
 zips=("$work"/cpack/vallorn-scheme-dev-*-windows-x86_64.zip)
-[ "${#zips[@]}" -eq 1 ] && [ -f "${zips[0]}" ] || { echo "FAIL: no developer zip in $work/cpack"; exit 1; }
+if [ "${#zips[@]}" -ne 1 ] || [ ! -f "${zips[0]}" ]; then
+    echo "FAIL: not one developer zip in $work/cpack"
+    exit 1
+fi
 (cd "$work" && unzip -q "${zips[0]}")
 root=$(echo "$work"/vallorn-scheme-dev-*-windows-x86_64)
 failures=0
