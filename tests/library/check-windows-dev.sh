@@ -26,7 +26,7 @@ for file in bin/vallorn-scheme.dll lib/libvallorn-scheme.dll.a lib/vallorn-schem
 done
 
 dll="$root/bin/vallorn-scheme.dll"
-exports=$("$objdump" -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/\]/ { print $NF }')
+exports=$("$objdump" -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/^[[:space:]]*\[ *[0-9]+\]/ { print $NF }')
 others=$(grep -v '^vallorn_scheme_' <<<"$exports" || true)
 [ -z "$others" ] || fail "the DLL exports more than the interface: $others"
 declared=$(grep -o 'vallorn_scheme_[a-z_]*(' "$root/include/vallorn/scheme.h" | tr -d '(' | sort -u)
