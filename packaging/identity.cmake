@@ -3,6 +3,8 @@
 # CMake project's.
 set(VALLORN_PRODUCT_NAME "Vallorn Scheme Editor")
 set(VALLORN_PUBLISHER "Vallorn Scheme Editor developers")
+# Whom the Debian packages name as their maintainer.
+set(VALLORN_PACKAGE_CONTACT "${VALLORN_PUBLISHER} <packaging@vallorn.example.org>")
 # The editor's program name, which is also its Debian package's name, its
 # icon's name and the stem of its packages' file names.
 set(VALLORN_PROGRAM vallorn-scheme-editor)

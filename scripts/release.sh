@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Makes, in dist/, what a release of the checked-out commit publishes: the
-# Debian package, the Windows zip and installer, the source archive, and
-# SHA256SUMS over the four. Installs what is missing, as run.sh does; the
-# Windows half builds its Qt once into a cache (see windows.sh).
+# Debian packages (the editor's and the scheme library's three), the Windows
+# zip and installer and the scheme library's developer zip, the source
+# archive, and SHA256SUMS over them. Installs
+# what is missing, as run.sh does; the Windows half builds its Qt once into a
+# cache (see windows.sh).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
@@ -22,7 +24,7 @@ dist="$VALLORN_ROOT/dist"
 rm -rf "$dist"
 mkdir -p "$dist"
 
-# The Debian package, of the optimised build.
+# The Debian packages, of the optimised build.
 vallorn_install_packages
 (cd "$VALLORN_ROOT" && cmake --preset release --log-level=WARNING && cmake --build --preset release)
 # The version, as the build has it.
@@ -31,6 +33,10 @@ source "$VALLORN_ROOT/build/release/identity.env"
 version="$VALLORN_VERSION"
 rm -rf "$VALLORN_ROOT/build/release/deb"
 cpack --config "$VALLORN_ROOT/build/release/CPackConfig.cmake" -G DEB -B "$VALLORN_ROOT/build/release/deb"
+# The scheme library's, each from a config file of its own (library/debian/packages.cmake).
+for config in "$VALLORN_ROOT"/build/release/library/CPackConfig-*.cmake; do
+    cpack --config "$config" -B "$VALLORN_ROOT/build/release/deb"
+done
 cp "$VALLORN_ROOT"/build/release/deb/*.deb "$dist/"
 
 # The Windows zip and installer, and the scheme library's developer zip.
