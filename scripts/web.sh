@@ -22,7 +22,8 @@
 #     browser   the page's tests: each case in each engine (web_page_CASE_ENGINE):
 #               Chromium and Firefox headless, WebKit's MiniBrowser on a
 #               private Xvfb display; the app's own (web_app_CASE) and the
-#               quality checks (tests/web/quality.mjs) in Chromium
+#               quality checks (tests/web/quality.mjs) in Chromium; the npm
+#               package in each engine (web_npm_ENGINE)
 #     serve     install what is missing, build the native programs, the module
 #               and the page from nothing, and serve it on
 #               http://127.0.0.1:8080/ until Ctrl+C (not among the default stages)
@@ -83,6 +84,6 @@ stage_wasm() {
     vallorn_build web
 }
 stage_test() { vallorn_ctest web -R '^web_scheme'; }
-stage_browser() { vallorn_ctest web -R '^web_(page|app|quality)'; }
+stage_browser() { vallorn_ctest web -R '^web_(page|app|quality|npm)'; }
 
 vallorn_stages "packages native wasm page test browser" "$@"; exit
