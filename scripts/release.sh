@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes, in dist/, what a release of the checked-out commit publishes: the
 # Debian packages (the editor's and the scheme library's three), the Windows
-# zip and installer and the scheme library's developer zip, the source
-# archive, and SHA256SUMS over them. Installs
+# zip and installer and the scheme library's developer zip, the library's
+# npm package, the source archive, and SHA256SUMS over them. Installs
 # what is missing, as run.sh does; the Windows half builds its Qt once into a
 # cache (see windows.sh).
 set -euo pipefail
@@ -43,11 +43,16 @@ cp "$VALLORN_ROOT"/build/release/deb/*.deb "$dist/"
 "$VALLORN_ROOT/scripts/windows.sh" packages qt release
 cp "$VALLORN_ROOT"/build/windows/dist/* "$dist/"
 
+# The scheme library's npm package, packed by the web build from its
+# WebAssembly (scripts/web.sh).
+"$VALLORN_ROOT/scripts/web.sh" packages wasm
+cp "$VALLORN_ROOT/build/web/library/npm/vallorn-scheme-$version.tgz" "$dist/"
+
 # The source, as git holds it (git archive compresses with gzip -n: no name
 # or time in the header).
 git -C "$VALLORN_ROOT" archive --format=tar.gz --prefix="$VALLORN_PROGRAM-$version/" \
     -o "$dist/$VALLORN_PROGRAM-$version-source.tar.gz" HEAD
 
-(cd "$dist" && sha256sum -- *.deb *.zip *.exe *.tar.gz >SHA256SUMS)
+(cd "$dist" && sha256sum -- *.deb *.zip *.exe *.tgz *.tar.gz >SHA256SUMS)
 echo "release: $dist"
 cat "$dist/SHA256SUMS"
