@@ -75,6 +75,9 @@ install(FILES ${vallorn_win_out}/LICENSE.txt ${vallorn_win_out}/README.txt DESTI
 install(DIRECTORY ${vallorn_win_out}/licences DESTINATION .)
 
 set(CPACK_GENERATOR ZIP NSIS)
+# The editor's files alone, in one installer: the scheme library's install
+# components are packaged on their own (library/windows-dev.cmake).
+set(CPACK_MONOLITHIC_INSTALL ON)
 set(CPACK_PACKAGE_NAME ${VALLORN_PROGRAM})
 set(CPACK_PACKAGE_VENDOR "${VALLORN_PUBLISHER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${VALLORN_HOMEPAGE_URL}")
