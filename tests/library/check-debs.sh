@@ -119,6 +119,9 @@ control=$work/$runtime/DEBIAN
 if [ -d "$control" ]; then
     cmp -s "$control/symbols" "$source/library/debian/$runtime.symbols" \
         || fail "$runtime: DEBIAN/symbols is not library/debian/$runtime.symbols"
+    # Newer dpkg-gensymbols reads the source's debian/control: the least one.
+    mkdir -p "$work/debian"
+    printf 'Source: vallorn-scheme-editor\n\nPackage: %s\nArchitecture: any\n' "$runtime" >"$work/debian/control"
     if (cd "$work" && dpkg-gensymbols -p"$runtime" -v"$version" -P"$runtime" -I"$control/symbols" \
         -O"$work/symbols.generated" -c4); then
         echo "$runtime: DEBIAN/symbols names the $(grep -c '^ ' "$control/symbols") symbols the library exports"
