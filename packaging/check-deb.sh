@@ -51,16 +51,8 @@ for bin in "$program" vallorn-scheme; do
     [ "$mode" = "-rwxr-xr-x" ] || fail "$bin has mode '$mode'"
 done
 
-# Errors, warnings and pedantic tags all count. The package's one override
-# (see lintian-overrides) is honoured; should it stop matching, lintian says so.
-tags=$("$lintian" --pedantic --fail-on error,warning,pedantic --tag-display-limit 0 "$deb" 2>"$out/lintian.err")
-status=$?
-grep -v 'running with root privileges' "$out/lintian.err" >&2
-if [ "$status" -ne 0 ] || [ -n "$tags" ]; then
-    fail "lintian reports (exit $status):"
-    echo "$tags" >&2
-fi
-echo "lintian --pedantic: ${tags:-no tags}"
+# The package's one override is lintian-overrides.in.
+"$(dirname "${BASH_SOURCE[0]}")/lintian-clean.sh" "$lintian" "$deb" || fail "lintian finds tags"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "package check passed: $deb"

@@ -134,15 +134,7 @@ if [ -d "$control" ]; then
         || fail "$runtime: triggers is '$(cat "$control/triggers")'"
 fi
 
-# Errors, warnings and pedantic tags all count.
-tags=$("$lintian" --pedantic --fail-on error,warning,pedantic --tag-display-limit 0 "${made[@]}" 2>"$work/lintian.err")
-status=$?
-grep -v 'running with root privileges' "$work/lintian.err" >&2
-if [ "$status" -ne 0 ] || [ -n "$tags" ]; then
-    fail "lintian reports (exit $status):"
-    echo "$tags" >&2
-fi
-echo "lintian --pedantic: ${tags:-no tags}"
+"$source/packaging/lintian-clean.sh" "$lintian" "${made[@]}" || fail "lintian finds tags"
 
 # The same bytes again, made later, elsewhere, in another zone and locale.
 TZ=Pacific/Kiritimati LANG=fr_FR.UTF-8 LC_ALL='' \
