@@ -86,7 +86,7 @@ export async function waitUntil(what, check, seconds = 10) {
 // writes NAME.part, Chromium writes a .crdownload and WebKit a .wkdownload.
 // A download goes through the browser's own process, which a loaded machine
 // can keep waiting well past the page's other steps: hence the longer deadline.
-export function downloaded(path, seconds = 30) {
+export function downloaded(path, seconds = 60) {
     const partial = /\.(part|crdownload|wkdownload)$/;
     return waitUntil(`the download ${path}`, () => {
         if (!existsSync(path) || readdirSync(dirname(path)).some((n) => partial.test(n)))
